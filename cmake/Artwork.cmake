@@ -1,0 +1,1 @@
+# Embedded artwork: the files in resources/ compiled into the shared code.

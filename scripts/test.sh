@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole suite twice: Release, then Debug with ASan and UBSan.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+"$root/scripts/setup.sh"
+
+# Tests never touch the real home folder.
+test_home="$(mktemp -d)"
+trap 'rm -rf "$test_home"' EXIT
+export HOME="$test_home"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+run_suite()
+{
+    local dir="$1"
+    shift
+    configure "$dir" "$@"
+    cmake --build "$dir" --parallel "$jobs"
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
+}
+
+echo "== Release =="
+run_suite "$root/build/test-release" -DCMAKE_BUILD_TYPE=Release
+
+echo "== Debug with AddressSanitizer and UndefinedBehaviorSanitizer =="
+run_suite "$root/build/test-asan" -DCMAKE_BUILD_TYPE=Debug -DVELTRAXON_SANITIZERS=ON -DVELTRAXON_BENCHMARKS=OFF

@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include "support/TemporaryHome.h"
+
+// Every test process gets a home folder of its own, so nothing a test writes
+// (presets, settings) reaches the real user's folders.
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+
+    veltraxon::test::TemporaryHome home;
+    juce::ScopedJuceInitialiser_GUI juceInit;
+
+    return RUN_ALL_TESTS();
+}
