@@ -1,0 +1,1 @@
+// Film-strip display: placeholder until the component lands.
