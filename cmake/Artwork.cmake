@@ -62,3 +62,31 @@ set_target_properties (veltraxon_artwork PROPERTIES POSITION_INDEPENDENT_CODE ON
 target_include_directories (veltraxon_artwork PUBLIC "${VELTRAXON_ARTWORK_OUT}" "${PROJECT_SOURCE_DIR}/tools/artwork")
 
 target_link_libraries (Veltraxon PUBLIC veltraxon_artwork)
+
+# The artwork generator draws every picture of resources/ from code (with libpng for the
+# 16-bit background). A test checks that the committed files are exactly what it draws.
+# Regenerate:   cmake --build <build> --target ArtworkRegenerate
+# Review sheet: cmake --build <build> --target ArtworkContactSheet   (<build>/artwork-contact-sheet.png)
+find_package (PNG REQUIRED)
+
+add_executable (ArtworkGenerator
+    "${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkGenerator.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/artwork/Drawings.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/artwork/PngFile.cpp")
+target_link_libraries (ArtworkGenerator PRIVATE Veltraxon veltraxon_warnings PNG::PNG)
+
+add_custom_target (ArtworkRegenerate
+    COMMAND ArtworkGenerator "${VELTRAXON_ARTWORK_DIR}"
+    COMMENT "Drawing the artwork into resources/"
+    VERBATIM)
+
+add_custom_target (ArtworkContactSheet
+    COMMAND ArtworkGenerator --contact-sheet "${PROJECT_BINARY_DIR}/artwork-contact-sheet.png"
+    COMMENT "Drawing the artwork contact sheet"
+    VERBATIM)
+
+if (VELTRAXON_TESTS)
+    add_test (NAME ArtworkGenerator.ReproducesTheCommittedArtworkPixelForPixel
+              COMMAND ArtworkGenerator --check "${VELTRAXON_ARTWORK_DIR}" "${PROJECT_BINARY_DIR}/artwork-check")
+    set_tests_properties (ArtworkGenerator.ReproducesTheCommittedArtworkPixelForPixel PROPERTIES TIMEOUT 600)
+endif()
