@@ -62,6 +62,9 @@ protected:
         channel1[1] = c1second;
     }
 
+    // One 30 Hz tick, delivered directly: a loaded machine may not run the real timer in time.
+    void tick() { meter->timerCallback(); }
+
     juce::Component& child (int index) { return *meter->getChildComponent (index); }
     bool clipLedShown (int channel) { return child (channel).isVisible(); }
 
@@ -135,7 +138,7 @@ TEST_F (AMeterOnTwoChannels, LightsEachClipLedFromItsOwnChannelAtTheNextTick)
     {
         SCOPED_TRACE (s.label);
         setLevels (s.c0first, s.c0second, s.c1first, s.c1second);
-        pumpMessages (100);
+        tick();
         EXPECT_EQ (clipLedShown (0), s.led0);
         EXPECT_EQ (clipLedShown (1), s.led1);
     }
@@ -151,7 +154,7 @@ TEST_F (AMeterOnTwoChannels, DrawsTheSecondLevelAtFullOpacityOverTheFirstAtHalf)
 
     // Channel 0's second value 0.5 lights the bottom 70 rows; the first value's 35 lie beneath.
     setLevels (0.25f, 0.5f, 0.0f, 0.0f);
-    pumpMessages (100);
+    tick();
     image = render (*meter);
     EXPECT_TRUE (isEmpty (image, { 0, 0, 16, 77 }));
     EXPECT_TRUE (allPixelsAre (image, { 0, 77, 4, 70 }, ledColour));
