@@ -133,7 +133,7 @@ TEST_F (PresetManager, SavingOverAnExistingPresetLeavesExactlyTheNewStateNamedAf
     ASSERT_TRUE (file.replaceWithData (longerOldContent.getData(), longerOldContent.getSize()));
 
     host.setParameter ("knob4", 3.0f);
-    TestHost::pumpMessages (250);
+    EXPECT_TRUE (host.waitForStateToCatchUp());
     setMarks (host, "Something Else", true);
 
     host.getProcessor().getPresetManager().savePreset (nullptr, file);
@@ -225,7 +225,7 @@ TEST_F (PresetManager, ASaveThatCannotWriteEverythingKeepsTheOldFileWholeAndTheM
     const auto oldContent = contentOf (file);
 
     host.setParameter ("knob1", 80.0f);
-    TestHost::pumpMessages (250);
+    EXPECT_TRUE (host.waitForStateToCatchUp());
     setMarks (host, "Vocals", true);
 
     {
@@ -261,13 +261,13 @@ TEST_F (PresetManager, LoadingAPresetRestoresItsParametersAndTheMarksItHolds)
     auto& manager = host.getProcessor().getPresetManager();
     host.setParameter ("knob2", -20.0f);
     host.setParameter ("os", 2.0f);
-    TestHost::pumpMessages (250);
+    EXPECT_TRUE (host.waitForStateToCatchUp());
     const auto file = presetFile ("Lead.rcp");
     manager.savePreset (nullptr, file);
 
     host.setParameter ("knob2", 10.0f);
     host.setParameter ("os", 0.0f);
-    TestHost::pumpMessages (250);
+    EXPECT_TRUE (host.waitForStateToCatchUp());
     setMarks (host, "Other", true);
 
     manager.loadPreset (file, nullptr);
@@ -299,7 +299,7 @@ TEST_F (PresetManager, LoadingAFileThatHoldsNoWholeStateChangesNothing)
     TestHost host;
     auto& manager = host.getProcessor().getPresetManager();
     host.setParameter ("knob6", 4.0f);
-    TestHost::pumpMessages (250);
+    EXPECT_TRUE (host.waitForStateToCatchUp());
     setMarks (host, "Current", true);
     const auto before = host.saveState();
 

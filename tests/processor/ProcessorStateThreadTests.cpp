@@ -18,11 +18,11 @@ TEST (ProcessorStateThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadChang
     auto& processor = host.getProcessor();
 
     host.setParameter ("knob1", 10.0f);
-    TestHost::pumpMessages (250);
+    EXPECT_TRUE (host.waitForStateToCatchUp());
     const auto stateA = host.saveState();
     host.setParameter ("knob1", 90.0f);
     host.setParameter ("knob4", 3.0f);
-    TestHost::pumpMessages (250);
+    EXPECT_TRUE (host.waitForStateToCatchUp());
     const auto stateB = host.saveState();
 
     std::atomic<bool> running { true };
@@ -74,6 +74,6 @@ TEST (ProcessorStateThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadChang
     EXPECT_EQ (brokenSaves.load(), 0);
 
     // The saved bytes followed every change, down to the last one.
-    TestHost::pumpMessages (250);
+    EXPECT_TRUE (host.waitForStateToCatchUp());
     EXPECT_EQ (host.saveState(), streamOf (host.getValueTreeState().state));
 }

@@ -172,7 +172,7 @@ Corpus makeCorpus()
     for (const auto& [id, value] : changes)
         host.setParameter (id, value);
 
-    TestHost::pumpMessages (250);
+    EXPECT_TRUE (host.waitForStateToCatchUp());
     corpus.changedTree = treeOf (host.saveState());
     corpus.seeds.add (host.saveState());
 

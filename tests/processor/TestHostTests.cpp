@@ -104,7 +104,7 @@ TEST (TestHost, SavesAndRestoresStateLikeAHostProject)
 {
     TestHost first;
     first.setParameter ("knob9", 1.75f);
-    TestHost::pumpMessages (250);
+    EXPECT_TRUE (first.waitForStateToCatchUp());
 
     TestHost second;
     second.restoreState (first.saveState());

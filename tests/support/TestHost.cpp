@@ -148,4 +148,43 @@ void TestHost::pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+
+bool TestHost::waitForStateToCatchUp (int timeoutMilliseconds)
+{
+    auto& state = processor->getValueTreeState();
+
+    const auto caughtUp = [&]
+    {
+        for (auto* parameter : processor->getParameters())
+        {
+            const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+
+            if (ranged == nullptr)
+                continue;
+
+            const auto child = state.state.getChildWithProperty ("id", ranged->paramID);
+
+            if (! child.hasProperty ("value")
+                || (float) child.getProperty ("value") != state.getRawParameterValue (ranged->paramID)->load())
+                return false;
+        }
+
+        return true;
+    };
+
+    // A loaded machine may run the copying timer late, so wait for the result rather than a fixed time.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    while (! caughtUp())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        pumpMessages (10);
+    }
+
+    // One more pass lets listeners that react to the copied values run.
+    pumpMessages (10);
+    return true;
+}
 } // namespace veltraxon::test

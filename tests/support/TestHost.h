@@ -88,6 +88,12 @@ public:
     /** Delivers timer callbacks and queued messages on this (the message) thread for a while, in ms. */
     static void pumpMessages (int milliseconds);
 
+    /** Delivers messages until the state tree holds every parameter's current value
+        (the framework copies them from a timer), or until the timeout in ms passes.
+        Returns true when the tree caught up.
+    */
+    bool waitForStateToCatchUp (int timeoutMilliseconds = 10000);
+
 private:
     int numChannels;
     double sampleRate;
