@@ -65,6 +65,6 @@ target_link_libraries (Veltraxon
         juce::juce_recommended_config_flags)
 
 # The JUCE modules compile once, into this target. Consumers (tests, benchmarks) see the same
-# headers and configuration without compiling the module sources again.
+# headers without compiling the module sources again; juce_add_plugin already re-exports the
+# module configuration, minus the per-format switches.
 target_include_directories (Veltraxon INTERFACE $<TARGET_PROPERTY:Veltraxon,INCLUDE_DIRECTORIES>)
-target_compile_definitions (Veltraxon INTERFACE $<TARGET_PROPERTY:Veltraxon,COMPILE_DEFINITIONS>)
