@@ -42,6 +42,13 @@ public:
         return currentValue;
     }
 
+    /** Stands still on value, as after a long glide that ended there. */
+    void reset (float value) noexcept
+    {
+        currentValue = value;
+        previousValue = value;
+    }
+
     float getCurrentValue() const noexcept { return currentValue; }
     float getPreviousValue() const noexcept { return previousValue; }
     float getCoefficient() const noexcept { return coefficient; }
@@ -90,6 +97,9 @@ public:
 
         return value;
     }
+
+    /** Sets the value; the times and coefficients stay. */
+    void reset (float newValue) noexcept { value = newValue; }
 
     float getValue() const noexcept { return value; }
 
