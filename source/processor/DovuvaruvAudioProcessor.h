@@ -3,13 +3,16 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "ChainFilters.h"
 #include "CompressorEngine.h"
+#include "HalfBandOversampler.h"
 #include "ProcessorPresetManager.h"
 #include "RmsWindow.h"
 #include "StateSnapshot.h"
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 /** The plug-in's audio processor: buses, the thirteen parameters and their state, presets,
@@ -68,22 +71,21 @@ public:
     const CompressorEngine& getCompressor() const noexcept { return compressor; }
 
 private:
-    using Oversampler = juce::dsp::Oversampling<float>;
-    using OversamplerSet = std::array<std::unique_ptr<Oversampler>, 3>;
-
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     void applyOversamplingChoice (int index);
     void processPreparedBlock (juce::AudioBuffer<float>& buffer, int numChannels);
-    void runEngine (const juce::dsp::AudioBlock<float>& audio, const juce::dsp::AudioBlock<float>& key,
-                    bool stereo, bool keyOn, float keyGain, bool softClipOn) noexcept;
+
+    template <int exponent, bool stereo, bool keyOn, bool softClipOn>
+    void runSamples (juce::AudioBuffer<float>& buffer, float keyGain, double (&sumsOfSquares)[2]) noexcept;
+
     void recoverFromValuesThatAreNotNumbers (juce::AudioBuffer<float>& buffer, int numChannels);
 
     CompressorEngine compressor;
 
-    juce::dsp::IIR::Filter<float> liftFilterLeft;
-    juce::dsp::IIR::Filter<float> liftFilterRight;
-    juce::dsp::LadderFilter<float> sidechainFilter;
+    BellFilter liftFilterLeft;
+    BellFilter liftFilterRight;
+    KeyFilter sidechainFilter;
 
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
     std::unique_ptr<ProcessorPresetManager> presetManager;
@@ -95,9 +97,16 @@ private:
     juce::AudioBuffer<float> sidechainBuffer;
 
     int currentOversamplingIndex = -1;
-    OversamplerSet mainOversamplers;
-    OversamplerSet sidechainOversamplers;
-    OversamplerSet dryOversamplers;
+
+    // For each factor (2x, 4x, 8x): the block and the dry copy as four lanes of one set of
+    // filters (left, right, dry left, dry right; mono uses the first two), and the key.
+    struct OversamplingPaths
+    {
+        HalfBandOversampler<FourLanes> audio;
+        HalfBandOversampler<float> key;
+    };
+
+    std::array<OversamplingPaths, 3> oversamplers;
 
     RmsWindow levelWindows[2];
 
@@ -105,6 +114,29 @@ private:
     juce::dsp::Gain<float> makeupGain;
     juce::dsp::Gain<float> dryGain;
     juce::dsp::Gain<float> wetGain;
+
+    // Decibels to gain as the gains themselves would convert them, remembered while unchanged.
+    struct DecibelsToGain
+    {
+        float operator() (float decibels) noexcept
+        {
+            if (decibels != lastDecibels)
+            {
+                lastDecibels = decibels;
+                lastGain = juce::Decibels::decibelsToGain (decibels);
+            }
+
+            return lastGain;
+        }
+
+        float lastDecibels = std::numeric_limits<float>::quiet_NaN(), lastGain = 0.0f;
+    };
+
+    DecibelsToGain inputGainLinear, plainMakeupLinear, automaticMakeupLinear;
+
+    // The engine steps last set, and whether its detector high-pass has been switched on.
+    int appliedRatioIndex = -1, appliedAttackIndex = -1, appliedReleaseIndex = -1;
+    bool prefilterApplied = false;
 
     // What the last prepareToPlay set up; a rate of 0 means not prepared.
     double preparedSampleRate = 0.0;
