@@ -123,13 +123,84 @@ void engineCost (benchmark::State& state)
     }
 
     state.SetItemsProcessed (pairs);
-    state.counters["ns_per_pair"] = benchmark::Counter ((double) pairs * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per stereo pair (a mono sample in the mono case), printed with an SI prefix: "47.2n" is 47.2 ns.
+    state.counters["per_pair"] = benchmark::Counter ((double) pairs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 
 #if defined(__SSE__)
     _mm_setcsr (savedMode);
 #endif
 }
+
+// The C math calls that the automatic-release path makes for one pair, on independent values
+// so that nothing waits for anything: the floor that the engine's own arithmetic sits on.
+void mathCallsAlone (benchmark::State& state)
+{
+    const auto& input = programme();
+    const size_t length = input.left.size();
+    size_t position = 0;
+    int64_t pairs = 0;
+    float sum = 0.0f;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const float x = std::fabs (input.left[position + (size_t) i]) + 1.0e-3f;
+            const float crestFactor = 20.0f * log10f (sqrtf (x / 0.01f));
+            const float level = 20.0f * log10f (sqrtf (x));
+            const float coefficient = 1.0f - expf (-4.605f / ((x * 1000.0f * 0.001f) * sampleRate));
+            const float gain = powf (10.0f, -x / 20.0f);
+            sum += crestFactor + level + coefficient + gain;
+        }
+
+        benchmark::DoNotOptimize (sum);
+        pairs += blockSize;
+        position += blockSize;
+        if (position + blockSize > length)
+            position = 0;
+    }
+
+    state.counters["per_pair"] = benchmark::Counter ((double) pairs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The same calls in the order in which the automatic release needs them within one pair:
+// crest factor, release target, release coefficient, gain. Each pair's chain still stands on
+// its own, so consecutive pairs may overlap as far as the processor allows.
+void mathCallsChained (benchmark::State& state)
+{
+    const auto& input = programme();
+    const size_t length = input.left.size();
+    size_t position = 0;
+    int64_t pairs = 0;
+    float out[blockSize];
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const float x = std::fabs (input.left[position + (size_t) i]) + 1.0e-3f;
+            const float level = 20.0f * log10f (sqrtf (x));
+            const float crestFactor = 20.0f * log10f (sqrtf (x / 0.01f));
+            const float releaseMs = 100.0f + 2300.0f / (crestFactor + 1.0f);
+            const float coefficient = 1.0f - expf (-4.605f / ((releaseMs * 0.001f) * sampleRate));
+            const float reduction = (level + 40.0f) * coefficient;
+            out[i] = powf (10.0f, -reduction / 20.0f);
+        }
+
+        benchmark::DoNotOptimize (out);
+        benchmark::ClobberMemory();
+        pairs += blockSize;
+        position += blockSize;
+        if (position + blockSize > length)
+            position = 0;
+    }
+
+    state.counters["per_pair"] = benchmark::Counter ((double) pairs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
+
+BENCHMARK (mathCallsAlone);
+BENCHMARK (mathCallsChained);
 
 BENCHMARK (engineCost)
     ->ArgNames ({ "auto_release", "key", "mono" })

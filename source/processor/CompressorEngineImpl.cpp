@@ -2,9 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
     #include <xmmintrin.h>
+#endif
+
+#if defined(__GNUC__)
+    #define VELTRAXON_PER_SAMPLE inline __attribute__ ((always_inline))
+#elif defined(_MSC_VER)
+    #define VELTRAXON_PER_SAMPLE __forceinline
+#else
+    #define VELTRAXON_PER_SAMPLE inline
 #endif
 
 namespace
@@ -22,17 +32,37 @@ constexpr bool isIndexOf (const Table& table, int index) noexcept
     return index >= 0 && index < (int) (sizeof (table) / sizeof (table[0]));
 }
 
-// The prefilter must never run into denormals, whatever mode the caller left;
-// the caller's mode is restored by whoever saved it (the processor's block scope).
-inline void setFlushToZeroAndDenormalsAreZero() noexcept
+// The prefilter must never run into denormals, whatever mode the caller left; the
+// caller's own mode comes back when its scope ends (the processor's block scope).
+// Writing the control register stalls the pipeline, so it is written only when a bit is missing.
+inline void enableFlushToZeroAndDenormalsAreZero() noexcept
 {
 #if defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
-    _mm_setcsr (_mm_getcsr() | 0x8040u);
+    const unsigned int mode = _mm_getcsr();
+
+    if ((mode & 0x8040u) != 0x8040u)
+        _mm_setcsr (mode | 0x8040u);
 #elif defined(__aarch64__)
     unsigned long long fpcr;
     __asm__ __volatile__ ("mrs %0, fpcr" : "=r"(fpcr));
-    __asm__ __volatile__ ("msr fpcr, %0" : : "r"(fpcr | (1ull << 24)));
+
+    if ((fpcr & (1ull << 24)) == 0)
+        __asm__ __volatile__ ("msr fpcr, %0" : : "r"(fpcr | (1ull << 24)));
 #endif
+}
+
+// A bound a little above 20 log10 (x) in dB, for a positive normal x: the exponent plus the
+// mantissa's fraction falls short of log2 (x) by at most 0.0861. Infinity and NaN get no bound.
+inline float levelUpperBoundDb (float x) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+
+    if ((bits & 0x7f800000u) == 0x7f800000u)
+        return INFINITY;
+
+    const float log2Estimate = (float) bits * (1.0f / 8388608.0f) - 127.0f;
+    return (log2Estimate + 0.0875f) * 6.0206f + 0.01f;
 }
 } // namespace
 
@@ -53,13 +83,15 @@ void CompressorCore::setSampleRate (float newSampleRate) noexcept
 void CompressorCore::reset() noexcept
 {
     gain = 0.0f;
+    lastReduction = 0.0f;
+    lastLinearGain = 1.0f;
     gainEnvelope.reset (0.0f);
     rmsSmoother.reset (0.0f);
     ratioSmoother.reset (ratio);
     thresholdSmoother.reset (threshold);
 }
 
-float CompressorCore::detectorValue (float left, float right, float key) const noexcept
+VELTRAXON_PER_SAMPLE float CompressorCore::detectorValue (float left, float right, float key) const noexcept
 {
     if (keyDetection)
         return std::fabs (key);
@@ -67,36 +99,61 @@ float CompressorCore::detectorValue (float left, float right, float key) const n
     return (std::fabs (left) + std::fabs (right)) * 0.5f;
 }
 
-void CompressorCore::computeGain (float* left, float* right, float key) noexcept
+VELTRAXON_PER_SAMPLE float CompressorCore::wantedReduction (float squaredDetector) noexcept
 {
-    applyGain (left, right, detectorValue (*left, *right, key));
-}
-
-void CompressorCore::applyGain (float* left, float* right, float detector) noexcept
-{
-    const float amplitude = sqrtf (std::max (rmsSmoother.step (detector * detector), 0.0f));
-    const float level = amplitude < floorAmplitude ? levelFloor : 20.0f * log10f (amplitude);
-
+    const float amplitude = sqrtf (std::max (rmsSmoother.step (squaredDetector), 0.0f));
     const float smoothedThreshold = thresholdSmoother.step (threshold);
     const float smoothedRatio = ratioSmoother.step (ratio);
     const float slope = 1.0f - 1.0f / smoothedRatio;
 
-    // The knee bounds follow the set threshold at once; the straight parts glide with it.
-    float change;
+    // Below the knee and below the smoothed threshold every level asks for no reduction,
+    // so the logarithm is needed only near or above them.
+    const bool belowFloor = amplitude < floorAmplitude;
+    const float levelBound = belowFloor ? levelFloor : levelUpperBoundDb (amplitude);
+    float wanted = -0.0f;
 
-    if (kneeWidth > 0.0f && kneeLow < level && level < kneeHigh)
-        change = (((level - kneeLow) / kneeWidth) * 0.5f * slope) * (kneeLow - level);
-    else
-        change = (smoothedThreshold - level) * slope;
+    if (! (slope >= 0.0f && levelBound < smoothedThreshold && (kneeWidth <= 0.0f || levelBound <= kneeLow)))
+    {
+        const float level = belowFloor ? levelFloor : 20.0f * log10f (amplitude);
 
-    const float wanted = -std::min (0.0f, change);
-    const float reduction = gainEnvelope.step (wanted);
+        // The knee bounds follow the set threshold at once; the straight parts glide with it.
+        float change;
 
+        if (kneeWidth > 0.0f && kneeLow < level && level < kneeHigh)
+            change = (((level - kneeLow) / kneeWidth) * 0.5f * slope) * (kneeLow - level);
+        else
+            change = (smoothedThreshold - level) * slope;
+
+        wanted = -std::min (0.0f, change);
+    }
+
+    return wanted;
+}
+
+VELTRAXON_PER_SAMPLE float CompressorCore::linearGainFor (float wanted, const float* automaticReleaseMs) noexcept
+{
+    const float reduction = automaticReleaseMs != nullptr ? gainEnvelope.stepWithReleaseTime (wanted, *automaticReleaseMs)
+                                                          : gainEnvelope.step (wanted);
     gain = -reduction;
 
-    const float linearGain = powf (10.0f, -reduction / 20.0f);
-    *left *= linearGain;
-    *right *= linearGain;
+    // The envelope often rests (on 0 dB above all), and then the gain is the same as before.
+    if (! (reduction == lastReduction))
+    {
+        lastReduction = reduction;
+        lastLinearGain = powf (10.0f, -reduction / 20.0f);
+    }
+
+    return lastLinearGain;
+}
+
+void CompressorCore::computeGain (float* left, float* right, float key) noexcept
+{
+    const float l = *left;
+    const float r = *right;
+    const float detector = detectorValue (l, r, key);
+    const float linearGain = linearGainFor (wantedReduction (detector * detector), nullptr);
+    *left = l * linearGain;
+    *right = r * linearGain;
 }
 
 //==============================================================================
@@ -193,30 +250,49 @@ void CompressorEngineImpl::setOutputGainDb (float gainDb) noexcept
 
 void CompressorEngineImpl::processStereo (float* left, float* right, float key) noexcept
 {
+    // Locals, not the pointers: a store through them could alias any member and force reloads.
+    float l = *left;
+    float r = *right;
+
     if (prefilterOn)
     {
-        setFlushToZeroAndDenormalsAreZero();
-        *left = leftPrefilter.processSample (*left);
-        setFlushToZeroAndDenormalsAreZero();
-        *right = rightPrefilter.processSample (*right);
+        // Nothing between the two sections can clear the bits again, so one setting serves both.
+        enableFlushToZeroAndDenormalsAreZero();
+        l = leftPrefilter.processSample (l);
+        r = rightPrefilter.processSample (r);
     }
 
-    const float detector = detectorValue (*left, *right, key);
-    const float crestFactorDb = crestFactor.step (detector * detector);
+    const float detector = detectorValue (l, r, key);
+    const float squaredDetector = detector * detector;
+
+    // The followers move on every sample; their ratio in dB is needed only for the automatic release.
+    crestFactor.advance (squaredDetector);
+
+    // The automatic release hangs on the longest chain of the sample (the crest factor's logarithm,
+    // then the release coefficient and the gain): it is started first, and the work that does not
+    // wait for it comes before the work that does.
+    const float crestFactorDb = automaticRelease ? crestFactor.getCrestFactorDb() : 0.0f;
+    const float wanted = wantedReduction (squaredDetector);
+    const float output = outputSmoother.step (outputGain);
+    float linearGain;
 
     if (automaticRelease)
     {
         const float range = longestAutomaticRelease - shortestAutomaticRelease;
         const float target = crestFactorDb > 0.0f ? shortestAutomaticRelease + range / (crestFactorDb + 1.0f)
                                                   : shortestAutomaticRelease + range;
-        gainEnvelope.setReleaseTime (releaseTimeFollower.step (target));
+        const float releaseMs = releaseTimeFollower.step (target);
+        linearGain = linearGainFor (wanted, &releaseMs);
+    }
+    else
+    {
+        linearGain = linearGainFor (wanted, nullptr);
     }
 
-    computeGain (left, right, key);
-
-    const float output = outputSmoother.step (outputGain);
-    *left *= output;
-    *right *= output;
+    l *= linearGain;
+    r *= linearGain;
+    *left = l * output;
+    *right = r * output;
 }
 
 void CompressorEngineImpl::processMono (float* sample, float key) noexcept

@@ -46,8 +46,13 @@ public:
 protected:
     float detectorValue (float left, float right, float key) const noexcept;
 
-    /** Steps 5.2 to 5.11 of a sample from its detector value d. */
-    void applyGain (float* left, float* right, float detector) noexcept;
+    /** The gain computer: the reduction in dB that one squared detector value asks for (0 or above). */
+    float wantedReduction (float squaredDetector) noexcept;
+
+    /** Steps the gain envelope toward a wanted reduction (dB) and returns the linear gain; with
+        automaticReleaseMs the envelope first takes that release time (ms).
+    */
+    float linearGainFor (float wanted, const float* automaticReleaseMs) noexcept;
 
     float ratio = 1.0f;
     float threshold = 0.0f;
@@ -62,6 +67,10 @@ protected:
     TimeConstantSmoother rmsSmoother { 0.5f, logConstant63Percent, 0.0f };
     TimeConstantSmoother ratioSmoother { 20.0f, logConstant99Percent, 1.0f };
     TimeConstantSmoother thresholdSmoother { 20.0f, logConstant99Percent, 0.0f };
+
+    // The linear gain of the last reduction (dB), kept because the envelope often rests.
+    float lastReduction = 0.0f;
+    float lastLinearGain = 1.0f;
 };
 
 //==============================================================================

@@ -2,16 +2,6 @@
 
 #include <cmath>
 
-float timeConstantCoefficient (float timeMs, float logConstant, float sampleRate) noexcept
-{
-    if (timeMs == 0.0f)
-        return 1.0f;
-
-    // A rate of 0 makes the quotient minus infinity, which also yields 1.
-    const float samples = (timeMs * 0.001f) * sampleRate;
-    return 1.0f - expf (logConstant / samples);
-}
-
 //==============================================================================
 TimeConstantSmoother::TimeConstantSmoother (float timeMs, float logConstantToUse, float initialValue) noexcept
     : time (timeMs)
@@ -52,6 +42,7 @@ void EnvelopeFollower::setSampleRate (float newSampleRate) noexcept
     sampleRate = newSampleRate;
     attackCoefficient = timeConstantCoefficient (attackTime, logConstant, sampleRate);
     releaseCoefficient = timeConstantCoefficient (releaseTime, logConstant, sampleRate);
+    releaseCoefficientIsStale = false;
 }
 
 void EnvelopeFollower::setAttackTime (float timeMs) noexcept
@@ -64,6 +55,7 @@ void EnvelopeFollower::setReleaseTime (float timeMs) noexcept
 {
     releaseTime = timeMs;
     releaseCoefficient = timeConstantCoefficient (releaseTime, logConstant, sampleRate);
+    releaseCoefficientIsStale = false;
 }
 
 //==============================================================================
@@ -84,12 +76,4 @@ void CrestFactorDetector::setSampleRate (float newSampleRate) noexcept
 
     peak = 0.0f;
     mean = 0.0f;
-}
-
-float CrestFactorDetector::getCrestFactorDb() const noexcept
-{
-    if (mean == 0.0f)
-        return 0.0f;
-
-    return 20.0f * log10f (sqrtf (peak / mean));
 }

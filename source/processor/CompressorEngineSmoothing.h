@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 /** Log constant for a glide that covers 99 % of a step within its time: ln (0.01). */
 inline constexpr float logConstant99Percent = -4.605f;
 
@@ -10,7 +12,15 @@ inline constexpr float logConstant63Percent = -1.0023935f;
 inline constexpr float initialEngineSampleRate = 44100.0f;
 
 /** Per-sample coefficient of a one-pole glide of timeMs (ms) at sampleRate (Hz); 1 for a time or rate of 0. */
-float timeConstantCoefficient (float timeMs, float logConstant, float sampleRate) noexcept;
+inline float timeConstantCoefficient (float timeMs, float logConstant, float sampleRate) noexcept
+{
+    if (timeMs == 0.0f)
+        return 1.0f;
+
+    // A rate of 0 makes the quotient minus infinity, which also yields 1.
+    const float samples = (timeMs * 0.001f) * sampleRate;
+    return 1.0f - expf (logConstant / samples);
+}
 
 //==============================================================================
 /** A one-pole glide toward a target that lands exactly on the target once a step no longer moves it. */
@@ -101,6 +111,35 @@ public:
     /** Sets the value; the times and coefficients stay. */
     void reset (float newValue) noexcept { value = newValue; }
 
+    /** One step after setting the release time to timeMs (ms), as setReleaseTime then step would.
+        The release coefficient is only read by a falling step, so only such a step works it out.
+    */
+    float stepWithReleaseTime (float input, float timeMs) noexcept
+    {
+        if (timeMs != releaseTime)
+        {
+            releaseTime = timeMs;
+            releaseCoefficientIsStale = true;
+        }
+
+        if (input > value)
+        {
+            value = (input - value) * attackCoefficient + value;
+        }
+        else if (input < value)
+        {
+            if (releaseCoefficientIsStale)
+            {
+                releaseCoefficient = timeConstantCoefficient (releaseTime, logConstant, sampleRate);
+                releaseCoefficientIsStale = false;
+            }
+
+            value = (input - value) * releaseCoefficient + value;
+        }
+
+        return value;
+    }
+
     float getValue() const noexcept { return value; }
 
     /** In Hz. */
@@ -113,7 +152,13 @@ public:
     float getReleaseTime() const noexcept { return releaseTime; }
 
     float getAttackCoefficient() const noexcept { return attackCoefficient; }
-    float getReleaseCoefficient() const noexcept { return releaseCoefficient; }
+
+    float getReleaseCoefficient() const noexcept
+    {
+        return releaseCoefficientIsStale ? timeConstantCoefficient (releaseTime, logConstant, sampleRate)
+                                         : releaseCoefficient;
+    }
+
     float getLogConstant() const noexcept { return logConstant; }
 
 private:
@@ -124,6 +169,7 @@ private:
     float releaseCoefficient;
     float value;
     float logConstant;
+    bool releaseCoefficientIsStale = false;
 };
 
 //==============================================================================
@@ -144,7 +190,13 @@ struct CrestFactorDetector
     }
 
     /** Peak over RMS of the followers as they stand, in dB (0 while the mean is 0). */
-    float getCrestFactorDb() const noexcept;
+    float getCrestFactorDb() const noexcept
+    {
+        if (mean == 0.0f)
+            return 0.0f;
+
+        return 20.0f * log10f (sqrtf (peak / mean));
+    }
 
     /** Advances by one squared detector value and returns the crest factor in dB. */
     float step (float squaredValue) noexcept

@@ -301,3 +301,34 @@ TEST (CompressorEngineProcessing, ReportsTheGainOfTheLastSample)
 
     EXPECT_LT (engine.getGainDb(), 0.0f);
 }
+
+TEST (CompressorEngineProcessing, ComputesTheGainAsTheStereoPathDoesWithoutPrefilterAndOutputGain)
+{
+    ScopedFloatingPointMode mode;
+    const auto signal = veltraxon::test::makeVariedSignal (20000, 44100.0f);
+
+    CompressorEngineImpl whole, core;
+
+    for (auto* engine : { &whole, &core })
+    {
+        engine->setThreshold (-35.0f);
+        engine->setRatioIndex (2);
+        engine->setAttackIndex (1);
+        engine->setReleaseIndex (2);
+    }
+
+    for (size_t i = 0; i < signal.left.size(); ++i)
+    {
+        float l = signal.left[i], r = signal.right[i];
+        float coreL = l, coreR = r;
+
+        whole.processStereo (&l, &r, 0.0f);
+        core.computeGain (&coreL, &coreR, 0.0f);
+
+        ASSERT_EQ (coreL, l) << "sample " << i;
+        ASSERT_EQ (coreR, r) << "sample " << i;
+        ASSERT_EQ (core.getGainDb(), whole.getGainDb()) << "sample " << i;
+    }
+
+    EXPECT_LT (core.getGainDb(), -1.0f);
+}

@@ -292,3 +292,57 @@ TEST (CompressorEngineReference, MatchesTheStepByStepPathToTheBitOverALongVaried
     for (const auto& scenario : scenarios)
         expectIdenticalToReference (scenario);
 }
+
+TEST (CompressorEngineReference, MatchesTheStepByStepPathWhereTheLevelCrossesTheThresholdAndTheKnee)
+{
+    ScopedFloatingPointMode mode;
+
+    // A key that creeps up through the last decibel below each threshold and knee bound,
+    // where a shortcut around the logarithm would first go wrong.
+    for (const float threshold : { -47.3f, -24.0f, -6.02f, 0.0f, 11.5f })
+    {
+        for (const int ratioIndex : { 0, 1, 3 })
+        {
+            SCOPED_TRACE ("threshold " + std::to_string (threshold) + ", ratio index " + std::to_string (ratioIndex));
+            CompressorEngine engine;
+            ReferenceEngine reference;
+
+            auto both = [&] (auto&& call)
+            {
+                call (engine);
+                call (reference);
+            };
+
+            both ([&] (auto& e) {
+                e.setSampleRate (48000.0f);
+                e.setThreshold (threshold);
+                e.setRatioIndex (ratioIndex);
+                e.setAttackIndex (0);
+                e.setReleaseIndex (0);
+            });
+
+            reference.keyDetection = true;
+            const float widths[] = { 0.0f, 12.0f, 24.0f, 36.0f };
+            const float lowestDb = threshold - widths[ratioIndex] * 0.5f - 1.0f;
+            const int steps = 40000;
+
+            for (int i = 0; i < steps; ++i)
+            {
+                const float levelDb = lowestDb + (float) i * (widths[ratioIndex] * 0.5f + 1.2f) / (float) steps;
+                const float key = std::pow (10.0f, levelDb / 20.0f);
+                float l = 0.5f, r = -0.5f, refL = l, refR = r;
+
+                engine.setSidechainDetect (true);
+                engine.processStereo (&l, &r, key);
+                reference.processStereo (&refL, &refR, key);
+
+                if (bitsOf (l) != bitsOf (refL) || bitsOf (engine.getGainDb()) != bitsOf (reference.gain))
+                {
+                    ADD_FAILURE() << "first difference at step " << i << " (" << levelDb << " dB): gain " << engine.getGainDb()
+                                  << " vs " << reference.gain;
+                    break;
+                }
+            }
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "CompressorEngineSmoothing.h"
 
 #include <cmath>
+#include <cstdint>
 
 TEST (TimeConstantRule, GivesTheReferenceCoefficientsAt44100Hz)
 {
@@ -193,6 +194,37 @@ TEST (EnvelopeFollower, RecomputesBothCoefficientsForANewRateAndKeepsItsValue)
     follower.setReleaseTime (0.0f);
     EXPECT_EQ (follower.getReleaseCoefficient(), 1.0f);
     EXPECT_EQ (follower.step (2.0f), 2.0f);
+}
+
+TEST (EnvelopeFollower, StepsWithANewReleaseTimeExactlyAsSettingItFirstWould)
+{
+    EnvelopeFollower lazy (1.0f, 50.0f, logConstant99Percent, 0.0f);
+    EnvelopeFollower eager (1.0f, 50.0f, logConstant99Percent, 0.0f);
+
+    uint32_t state = 7u;
+    auto next = [&state]
+    {
+        state = state * 1664525u + 1013904223u;
+        return (float) (state >> 8) / 16777216.0f;
+    };
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const float input = next() * 30.0f;
+        const float releaseMs = i % 5 == 0 ? 0.0f : 100.0f + 2300.0f * next();
+
+        if (i == 10000)
+        {
+            lazy.setSampleRate (96000.0f);
+            eager.setSampleRate (96000.0f);
+        }
+
+        eager.setReleaseTime (releaseMs);
+        const float expected = eager.step (input);
+        ASSERT_EQ (lazy.stepWithReleaseTime (input, releaseMs), expected) << "step " << i;
+        ASSERT_EQ (lazy.getReleaseTime(), eager.getReleaseTime()) << "step " << i;
+        ASSERT_EQ (lazy.getReleaseCoefficient(), eager.getReleaseCoefficient()) << "step " << i;
+    }
 }
 
 //==============================================================================
