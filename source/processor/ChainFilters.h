@@ -75,8 +75,11 @@ public:
             feedback = resonance * -4.0f;
         }
 
+        // The framework subtracts dx times the mode's compensation, which is 0 in this mode.
+        // No table entry is a zero, so the saturated feedback is never -0, and leaving the
+        // subtraction out cannot change a single bit.
         const auto dx = gain * saturation (drive * input);
-        const auto a = dx + feedback * (gain2 * saturation (drive2 * state[4]) - dx * compensation);
+        const auto a = dx + feedback * (gain2 * saturation (drive2 * state[4]));
 
         const auto b = b1 * state[0] + a1 * state[1] + b0 * a;
         const auto c = b1 * state[1] + a1 * state[2] + b0 * b;
@@ -109,7 +112,6 @@ private:
     float saturation (float x) const noexcept { return saturationTable (x); }
 
     float drive = 0.0f, drive2 = 0.0f, gain = 0.0f, gain2 = 0.0f;
-    static constexpr float compensation = 0.0f;
     std::array<float, 5> mix { 1.0f, -4.0f, 6.0f, -4.0f, 1.0f };
     std::array<float, 5> state {};
     float lastA1 = std::numeric_limits<float>::quiet_NaN(), b0 = 0.0f, b1 = 0.0f;
@@ -153,6 +155,32 @@ public:
     }
 
     void reset() noexcept { s1 = s2 = 0.0f; }
+
+    /** True while the bell is exactly flat (a gain of 1 gives b = a, b0 = 1) and holds nothing of
+        an earlier, non-flat bell (its first state is +0). Then each sample comes out as x + 0,
+        and passThrough gives what processSample would, bit for bit.
+    */
+    bool isTransparent() const noexcept
+    {
+        // With the centre below a quarter of the rate a1 is negative, which keeps the first
+        // state at +0 whatever zeros pass through.
+        return b0 == 1.0f && b1 == a1 && b2 == a2 && a1 < 0.0f && s1 == 0.0f && ! std::signbit (s1);
+    }
+
+    /** What processSample would do to each sample while isTransparent() holds. */
+    void passThrough (float* samples, int numSamples) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        const auto lastInput = samples[numSamples - 1];
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = samples[i] + 0.0f;
+
+        s1 = 0.0f;
+        s2 = (b2 * lastInput) - (a2 * samples[numSamples - 1]);
+    }
 
     float processSample (float x) noexcept
     {

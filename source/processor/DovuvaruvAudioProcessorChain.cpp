@@ -394,6 +394,10 @@ void DovuvaruvAudioProcessor::runSamples (juce::AudioBuffer<float>& buffer, floa
 
     double sumLeft = 0.0, sumRight = 0.0;
 
+    // A flat bell is left out of the loop and passes the block through afterwards.
+    const auto liftLeftFlat = liftFilterLeft.isTransparent();
+    const auto liftRightFlat = liftFilterRight.isTransparent();
+
     auto engineStep = [this, keyGain] (float& l, float& r, float filteredKey) noexcept
     {
         const auto keyValue = keyOn ? filteredKey * keyGain : 0.0f;
@@ -427,10 +431,12 @@ void DovuvaruvAudioProcessor::runSamples (juce::AudioBuffer<float>& buffer, floa
             float unused = 0.0f;
             engineStep (left[i], stereo ? right[i] : unused, filteredKey);
 
-            left[i] = liftFilterLeft.processSample (left[i]);
+            if (! liftLeftFlat)
+                left[i] = liftFilterLeft.processSample (left[i]);
 
             if constexpr (stereo)
-                right[i] = liftFilterRight.processSample (right[i]);
+                if (! liftRightFlat)
+                    right[i] = liftFilterRight.processSample (right[i]);
         }
         else
         {
@@ -448,20 +454,24 @@ void DovuvaruvAudioProcessor::runSamples (juce::AudioBuffer<float>& buffer, floa
             {
                 float lanes[4];
                 audioUp[j].store (lanes);
-                engineStep (lanes[0], lanes[1], keyUp[j]);
+
+                // Scalars in and out of the engine, then put together again: reading the lanes
+                // back as one vector right after the engine's scalar stores would stall.
+                float l = lanes[0], r = lanes[1];
+                engineStep (l, r, keyUp[j]);
 
                 // Only the processed lanes change; the dry ones go back down untouched.
-                audioUp[j] = FourLanes::load (lanes);
+                audioUp[j] = FourLanes::of (l, r, lanes[2], lanes[3]);
             }
 
             float down[4];
             paths.audio.down (audioUp).store (down);
 
-            left[i] = liftFilterLeft.processSample (down[0]);
+            left[i] = liftLeftFlat ? down[0] : liftFilterLeft.processSample (down[0]);
 
             if constexpr (stereo)
             {
-                right[i] = liftFilterRight.processSample (down[1]);
+                right[i] = liftRightFlat ? down[1] : liftFilterRight.processSample (down[1]);
                 dryLeft[i] = down[2];
                 dryRight[i] = down[3];
             }
@@ -471,6 +481,13 @@ void DovuvaruvAudioProcessor::runSamples (juce::AudioBuffer<float>& buffer, floa
             }
         }
     }
+
+    if (liftLeftFlat)
+        liftFilterLeft.passThrough (left, numSamples);
+
+    if constexpr (stereo)
+        if (liftRightFlat)
+            liftFilterRight.passThrough (right, numSamples);
 
     if constexpr (exponent > 0)
     {

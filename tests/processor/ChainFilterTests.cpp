@@ -3,6 +3,8 @@
 #include "ChainFilters.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -120,4 +122,59 @@ TEST (BellFilter, SoundsExactlyLikeTheFrameworksFilterWithNewPeakCoefficientsEve
 
     for (int i = 0; i < 2000; ++i)
         ASSERT_EQ (flat.processSample (testSignal (i)), testSignal (i)) << i;
+}
+
+TEST (BellFilter, AFlatBellPassesTheBlockThroughBitForBitAsTheFilterWould)
+{
+    struct Row
+    {
+        double sampleRate;
+        float frequency, q;
+    };
+
+    const Row rows[] = { { 44100.0, 40.0f, 0.1f }, { 48000.0, 60.0f, 0.3f }, { 96000.0, 80.0f, 0.3f }, { 44100.0, 100.0f, 0.5f }, { 192000.0, 150.0f, 1.0f } };
+
+    auto bits = [] (float x)
+    {
+        uint32_t b;
+        std::memcpy (&b, &x, sizeof (b));
+        return b;
+    };
+
+    juce::ScopedNoDenormals noDenormals;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (testing::Message() << row.sampleRate << " Hz, " << row.frequency << " Hz, Q " << row.q);
+
+        juce::dsp::IIR::Filter<float> framework (juce::dsp::IIR::Coefficients<float>::makePeakFilter (row.sampleRate, row.frequency, row.q, 1.0f));
+        BellFilter ours;
+        ours.setPeak (row.sampleRate, row.frequency, row.q, 1.0f);
+        ASSERT_TRUE (ours.isTransparent());
+
+        // Zeros of both signs among the samples, which a filter may turn into +0.
+        float block[64];
+
+        for (int i = 0; i < 64; ++i)
+            block[i] = i % 5 == 0 ? -0.0f : (i % 7 == 0 ? 0.0f : testSignal (i));
+
+        block[63] = -0.0f;
+
+        float expected[64];
+
+        for (int i = 0; i < 64; ++i)
+            expected[i] = framework.processSample (block[i]);
+
+        ours.passThrough (block, 64);
+
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (bits (block[i]), bits (expected[i])) << i;
+
+        // The states left behind are the filter's too: a bell that is not flat carries on alike.
+        *framework.coefficients = *juce::dsp::IIR::Coefficients<float>::makePeakFilter (row.sampleRate, row.frequency, row.q, 1.8f);
+        ours.setPeak (row.sampleRate, row.frequency, row.q, 1.8f);
+
+        for (int i = 0; i < 500; ++i)
+            ASSERT_EQ (bits (ours.processSample (testSignal (i))), bits (framework.processSample (testSignal (i)))) << i;
+    }
 }

@@ -4,6 +4,7 @@
 #include "engine/EngineTestSupport.h"
 #include "support/TestHost.h"
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -96,6 +97,7 @@ void expectSameAsReference (const Scenario& scenario)
         host.processBlock (ours);
         reference.process (theirs, ChainSettings::readFrom (host));
 
+        // Every bit, down to the sign of a zero.
         bool same = processor.getLatencySamples() == reference.latency
                     && processor.vuNeedlePosition.load() == reference.needle
                     && processor.meterLevels1[0][1].load() == reference.meter[0]
@@ -103,7 +105,7 @@ void expectSameAsReference (const Scenario& scenario)
 
         for (int channel = 0; channel < scenario.channels; ++channel)
             for (int i = 0; i < length; ++i)
-                same = same && ours.getSample (channel, i) == theirs.getSample (channel, i);
+                same = same && std::memcmp (ours.getReadPointer (channel) + i, theirs.getReadPointer (channel) + i, sizeof (float)) == 0;
 
         if (! same && mismatchedBlocks++ == 0)
             ADD_FAILURE() << "first difference in block " << blockIndex << " (samples " << start << " to " << start + length << ")";
