@@ -51,6 +51,8 @@ target_compile_definitions (Veltraxon PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
+    # The preset save and load dialogs block until the user answers.
+    JUCE_MODAL_LOOPS_PERMITTED=1
     JucePlugin_LV2URI="${VELTRAXON_LV2_URI}")
 
 target_link_libraries (Veltraxon

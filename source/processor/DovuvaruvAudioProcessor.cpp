@@ -1,17 +1,198 @@
 #include "DovuvaruvAudioProcessor.h"
+#include "ParameterIds.h"
+#include "StateStream.h"
+
+#include <cmath>
+
+namespace
+{
+juce::File getPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Morvandel/Presets/Veltraxon/");
+}
+
+// The framework clamps a restored value into its parameter's range, but a NaN passes its
+// clamps untouched and a value of another type converts to whatever it happens to be.
+// A value that is not a number is dropped (the parameter takes its default, as for a
+// missing value); a number outside the range is brought to the nearest end of it.
+void keepValuesInRange (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier idProperty ("id");
+    static const juce::Identifier valueProperty ("value");
+
+    for (auto child : tree)
+    {
+        auto* parameter = parameters.getParameter (child.getProperty (idProperty).toString());
+
+        if (parameter == nullptr || ! child.hasProperty (valueProperty))
+            continue;
+
+        const auto& value = child.getProperty (valueProperty);
+        const auto isNumber = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
+        const auto number = isNumber ? static_cast<double> (value) : 0.0;
+
+        if (! isNumber || std::isnan (number))
+        {
+            child.removeProperty (valueProperty, nullptr);
+            continue;
+        }
+
+        const auto& range = parameter->getNormalisableRange();
+
+        if (number < (double) range.start)
+            child.setProperty (valueProperty, (double) range.start, nullptr);
+        else if (number > (double) range.end)
+            child.setProperty (valueProperty, (double) range.end, nullptr);
+    }
+}
+} // namespace
 
 DovuvaruvAudioProcessor::DovuvaruvAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Veltraxon", createParameterLayout());
+    stateSnapshot.follow (valueTreeState->state);
+
+    // Writes the "Default" preset, which takes the state from getStateInformation.
+    presetManager = std::make_unique<ProcessorPresetManager> (*this, *valueTreeState, getPresetFolder(), ".rcp");
+
+    namespace id = ParameterIds;
+    inputGainParameter = valueTreeState->getRawParameterValue (id::inputGain);
+    makeupGainParameter = valueTreeState->getRawParameterValue (id::makeupGain);
+    wetDryParameter = valueTreeState->getRawParameterValue (id::wetDry);
+    autoGainParameter = valueTreeState->getRawParameterValue (id::autoGain);
+    sideChainParameter = valueTreeState->getRawParameterValue (id::sideChain);
+    transXParameter = valueTreeState->getRawParameterValue (id::transX);
+    oversamplingParameter = valueTreeState->getRawParameterValue (id::oversampling);
+    attackParameter = valueTreeState->getRawParameterValue (id::attack);
+    ratioParameter = valueTreeState->getRawParameterValue (id::ratio);
+    releaseParameter = valueTreeState->getRawParameterValue (id::release);
+    freqParameter = valueTreeState->getRawParameterValue (id::freq);
+    thresholdParameter = valueTreeState->getRawParameterValue (id::threshold);
+    liftParameter = valueTreeState->getRawParameterValue (id::lift);
+}
+
+DovuvaruvAudioProcessor::~DovuvaruvAudioProcessor() = default;
+
+const juce::String DovuvaruvAudioProcessor::getName() const
+{
+    return "Veltraxon";
+}
+
+void DovuvaruvAudioProcessor::prepareToPlay (double, int)
+{
+}
+
+void DovuvaruvAudioProcessor::releaseResources()
+{
+}
+
+void DovuvaruvAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+double DovuvaruvAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool DovuvaruvAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool DovuvaruvAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool DovuvaruvAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* DovuvaruvAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool DovuvaruvAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int DovuvaruvAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int DovuvaruvAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void DovuvaruvAudioProcessor::setCurrentProgram (int)
+{
+}
+
+const juce::String DovuvaruvAudioProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void DovuvaruvAudioProcessor::changeProgramName (int, const juce::String&)
+{
+}
+
+void DovuvaruvAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // The snapshot holds the tree's stream as the tree's last change left it; reading it
+    // neither touches the tree nor copies pending parameter values into it.
+    stateSnapshot.copyTo (destData);
+}
+
+void DovuvaruvAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    auto tree = StateStream::read (data, (size_t) sizeInBytes);
+
+    if (! tree.isValid())
+        return;
+
+    keepValuesInRange (tree, *valueTreeState);
+
+    // Swaps the tree and re-binds the parameters under the value-tree state's own lock,
+    // which its timer holds too while it copies parameter values into the tree.
+    valueTreeState->replaceState (tree);
 }
 
 bool DovuvaruvAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto out = layouts.getMainOutputChannelSet();
-    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo())
-           && out == layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessorValueTreeState& DovuvaruvAudioProcessor::getValueTreeState()
+{
+    return *valueTreeState;
+}
+
+ProcessorPresetManager& DovuvaruvAudioProcessor::getPresetManager()
+{
+    return *presetManager;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -2,34 +2,84 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** Placeholder pass-through processor; replaced by the real one. */
+#include "ProcessorPresetManager.h"
+#include "StateSnapshot.h"
+
+#include <atomic>
+#include <memory>
+
+/** The plug-in's audio processor: buses, the thirteen parameters and their state, presets. */
 class DovuvaruvAudioProcessor : public juce::AudioProcessor
 {
 public:
     DovuvaruvAudioProcessor();
+    ~DovuvaruvAudioProcessor() override;
 
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    bool isBusesLayoutSupported (const BusesLayout&) const override;
+    const juce::String getName() const override;
 
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
-    const juce::String getName() const override { return "Veltraxon"; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** The parameters and the state tree that the host chunk and the preset files hold. */
+    juce::AudioProcessorValueTreeState& getValueTreeState();
+
+    /** The preset folder and files of this processor. */
+    ProcessorPresetManager& getPresetManager();
+
+    /** Smoothed VU needle position, 0 to 1, written once per block. */
+    std::atomic<float> vuNeedlePosition { 0.0f };
+
+    /** Levels shown by the first meter, [channel][slot], linear RMS. */
+    std::atomic<float> meterLevels1[2][2] {};
+
+    /** Levels shown by the second meter, [channel][slot]; nothing writes them. */
+    std::atomic<float> meterLevels2[2][2] {};
+
+    /** The oversampling factors offered by the "os" parameter and the editor. */
+    juce::StringArray oversamplingChoices { "off", "2x", "4x", "8x" };
 
 private:
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
+    std::unique_ptr<ProcessorPresetManager> presetManager;
+
+    // Declared after the value-tree state it follows, so that it is gone before that is.
+    StateSnapshot stateSnapshot;
+
+    std::atomic<float>* inputGainParameter = nullptr;
+    std::atomic<float>* makeupGainParameter = nullptr;
+    std::atomic<float>* thresholdParameter = nullptr;
+    std::atomic<float>* wetDryParameter = nullptr;
+    std::atomic<float>* ratioParameter = nullptr;
+    std::atomic<float>* attackParameter = nullptr;
+    std::atomic<float>* releaseParameter = nullptr;
+    std::atomic<float>* freqParameter = nullptr;
+    std::atomic<float>* liftParameter = nullptr;
+    std::atomic<float>* oversamplingParameter = nullptr;
+    std::atomic<float>* autoGainParameter = nullptr;
+    std::atomic<float>* sideChainParameter = nullptr;
+    std::atomic<float>* transXParameter = nullptr;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DovuvaruvAudioProcessor)
 };

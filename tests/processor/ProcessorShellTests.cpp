@@ -4,9 +4,9 @@
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
-TEST (Processor, TheFactoryMakesANamedProcessor)
+TEST (ProcessorShell, TheFactoryMakesANamedProcessor)
 {
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-    ASSERT_NE (processor, nullptr);
+    ASSERT_NE (dynamic_cast<DovuvaruvAudioProcessor*> (processor.get()), nullptr);
     EXPECT_EQ (processor->getName(), "Veltraxon");
 }

@@ -1,0 +1,176 @@
+#include "ProcessorPresetManager.h"
+
+#if __has_include("PresetBox.h")
+ #include "PresetBox.h"
+ #define VELTRAXON_HAS_PRESET_BOX 1
+#else
+ #define VELTRAXON_HAS_PRESET_BOX 0
+#endif
+
+#include <filesystem>
+
+namespace
+{
+std::filesystem::path toPath (const juce::File& file)
+{
+    return std::filesystem::u8path (file.getFullPathName().toStdString());
+}
+
+// The bytes go to a hidden sibling first, which is then renamed over the target in one step:
+// a failed or interrupted save leaves the old file whole, never half written or appended to.
+bool replaceFileContent (const juce::File& target, const juce::MemoryBlock& bytes)
+{
+    if (target.isDirectory())
+        return false;
+
+    juce::Random random;
+    auto temporary = target.getSiblingFile ("." + target.getFileName() + "-"
+                                            + juce::String::toHexString (random.nextInt()) + ".saving")
+                         .getNonexistentSibling (false);
+
+    bool written = false;
+
+    {
+        juce::FileOutputStream stream (temporary, 16384);
+
+        if (stream.openedOk())
+        {
+            written = stream.write (bytes.getData(), bytes.getSize());
+            stream.flush();
+            written = written && stream.getStatus().wasOk();
+        }
+    }
+
+    // A short write (a full disk) leaves the stream's status untouched; the size tells.
+    written = written && temporary.getSize() == (juce::int64) bytes.getSize();
+
+    if (written)
+    {
+        std::error_code error;
+        std::filesystem::rename (toPath (temporary), toPath (target), error);
+        written = ! error;
+    }
+
+    if (! written)
+        temporary.deleteFile();
+
+    return written;
+}
+} // namespace
+
+ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorToUse,
+                                                juce::AudioProcessorValueTreeState& stateToUse,
+                                                const juce::File& presetFolder,
+                                                const juce::String& extension)
+    : processor (processorToUse),
+      valueTreeState (stateToUse),
+      presetDirectory (presetFolder),
+      presetFileExtension (extension)
+{
+    if (! presetDirectory.exists())
+        presetDirectory.createDirectory();
+
+    valueTreeState.state.setProperty (currentPresetProperty, "Default", nullptr);
+    valueTreeState.state.setProperty (modifiedProperty, false, nullptr);
+
+    createDefaultPreset();
+}
+
+void ProcessorPresetManager::createDefaultPreset()
+{
+    const auto file = presetDirectory.getChildFile ("Default" + presetFileExtension);
+
+    if (! file.existsAsFile())
+        savePreset (nullptr, file);
+}
+
+void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file)
+{
+    if (file == juce::File())
+    {
+        juce::FileChooser chooser ("Choose output file location...",
+                                   presetDirectory.getNonexistentChildFile ("New Preset", presetFileExtension, true),
+                                   "*" + presetFileExtension,
+                                   true,
+                                   false,
+                                   nullptr);
+
+        if (! chooser.browseForFileToSave (true))
+            return;
+
+        file = chooser.getResult();
+    }
+
+    auto root = valueTreeState.state;
+
+    const auto setMark = [&] (const juce::Identifier& property, const juce::var& value)
+    {
+        if (listenerToExclude != nullptr)
+            root.setPropertyExcludingListener (listenerToExclude, property, value, nullptr);
+        else
+            root.setProperty (property, value, nullptr);
+    };
+
+    const auto hadName = root.hasProperty (currentPresetProperty);
+    const auto hadModified = root.hasProperty (modifiedProperty);
+    const auto previousName = root.getProperty (currentPresetProperty);
+    const auto previousModified = root.getProperty (modifiedProperty);
+
+    // The state is read after the marks are set, so the file carries its own name, unmodified.
+    setMark (currentPresetProperty, file.getFileNameWithoutExtension());
+    setMark (modifiedProperty, false);
+
+    juce::MemoryBlock bytes;
+    processor.getStateInformation (bytes);
+
+    if (replaceFileContent (file, bytes))
+        return;
+
+    // Nothing was written: the state must not name a preset that does not hold it.
+    if (hadName)
+        setMark (currentPresetProperty, previousName);
+    else
+        root.removeProperty (currentPresetProperty, nullptr);
+
+    if (hadModified)
+        setMark (modifiedProperty, previousModified);
+    else
+        root.removeProperty (modifiedProperty, nullptr);
+}
+
+void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
+{
+    if (! file.exists())
+    {
+        juce::FileChooser chooser ("Choose preset...", presetDirectory, "*" + presetFileExtension, true, false, nullptr);
+
+        if (chooser.browseForFileToOpen (nullptr))
+            file = chooser.getResult();
+    }
+
+    // A folder opens as a stream on some systems; it is no preset either way.
+    if (! file.existsAsFile())
+        return;
+
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk())
+        return;
+
+    // A file far larger than any state is not read into memory at all.
+    if (stream.getTotalLength() <= maximumPresetFileSize)
+    {
+        juce::MemoryBlock bytes;
+        stream.readIntoMemoryBlock (bytes, maximumPresetFileSize + 1);
+
+        if ((juce::int64) bytes.getSize() <= maximumPresetFileSize)
+            processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    }
+
+#if VELTRAXON_HAS_PRESET_BOX
+    if (box != nullptr)
+        box->bindValues();
+#else
+    juce::ignoreUnused (box);
+#endif
+}
