@@ -119,7 +119,7 @@ TEST (Lv2Plugin, StateSavedByOneInstanceRestoresEveryParameterInAnother)
 
 TEST (Lv2Plugin, AStateRoundTripWithNothingChangedKeepsTheDefaults)
 {
-    const auto values = valueLines (runLv2Host ({ "state-roundtrip", "--settle-ms", "200" }));
+    const auto values = valueLines (runLv2Host ({ "state-roundtrip" }));
     ASSERT_EQ (values.size(), std::size (expectedParameters));
 
     for (const auto& expected : expectedParameters)

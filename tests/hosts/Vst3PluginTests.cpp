@@ -12,7 +12,7 @@ namespace
 constexpr double sampleRate = 44100.0;
 
 // The plug-in copies parameter changes into its saved state from a timer that waits up to 500 ms.
-constexpr int stateSettleMs = 700;
+constexpr int stateSettleMs = 3000;
 
 juce::File bundle()
 {
@@ -190,10 +190,13 @@ TEST_F (Vst3Plugin, StateSavedByOneInstanceRestoresEveryParameterInAnother)
     {
         auto source = load();
         ASSERT_NE (source, nullptr);
+        juce::MemoryBlock before;
+        source->getStateInformation (before);
+
         juce::String error;
         ASSERT_TRUE (applySettings (*source, settings, error)) << error;
         runSilence (*source);
-        settle (stateSettleMs);
+        ASSERT_TRUE (waitForStateChange (*source, before, stateSettleMs));
 
         for (const auto& [id, value] : settings)
         {

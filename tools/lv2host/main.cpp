@@ -32,7 +32,8 @@ constexpr auto usage =
     "  --block N         frames per run call, 1 or more (default 512)\n"
     "  --set ID=VALUE    parameter value in its own units, sent before the first block; ID is the\n"
     "                    plug-in's parameter ID, the URI's last part or the whole URI\n"
-    "  --settle-ms MS    state-roundtrip: wait before saving, so the plug-in's own timers catch up (default 1000)\n"
+    "  --settle-ms MS    state-roundtrip: the longest wait for the set values to reach the plug-in's state,\n"
+    "                    which its own timers copy them into (default 3000)\n"
     "  --print-state     state-roundtrip: also print the saved Turtle\n"
     "\n"
     "Output lines are tab-separated: name, uri, audio-inputs, audio-outputs, latency,\n"
@@ -45,7 +46,7 @@ struct Options
     std::vector<std::pair<std::string, float>> settings;
     double rate = 44100.0;
     int block = 512;
-    int settleMs = 1000;
+    int settleMs = 3000;
     bool printState = false;
 };
 
@@ -259,10 +260,19 @@ int stateRoundTrip (lv2host::Host& host, const Options& options)
 
     {
         lv2host::Instance source (host, options.rate, options.block);
+        const auto before = source.saveState();
         applySettings (host, source, options);
         runSilentBlock (host, source, options.block);
-        std::this_thread::sleep_for (std::chrono::milliseconds (options.settleMs));
         saved = source.saveState();
+
+        // The plug-in copies parameter values into its state from a timer of its own.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (options.settleMs);
+
+        while (! options.settings.empty() && saved == before && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            saved = source.saveState();
+        }
     }
 
     if (options.printState)
