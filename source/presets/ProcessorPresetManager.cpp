@@ -84,12 +84,17 @@ void ProcessorPresetManager::createDefaultPreset()
         savePreset (nullptr, file);
 }
 
+juce::File ProcessorPresetManager::proposeNewPresetFile() const
+{
+    return presetDirectory.getNonexistentChildFile ("New Preset", presetFileExtension, true);
+}
+
 void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file)
 {
     if (file == juce::File())
     {
         juce::FileChooser chooser ("Choose output file location...",
-                                   presetDirectory.getNonexistentChildFile ("New Preset", presetFileExtension, true),
+                                   proposeNewPresetFile(),
                                    "*" + presetFileExtension,
                                    true,
                                    false,

@@ -18,6 +18,11 @@ public:
     /** Writes the "Default" preset from the current state when no such file exists. */
     void createDefaultPreset();
 
+    /** The file the save dialog proposes: "New Preset" in the preset folder, or the first of
+        "New Preset(2)", "New Preset(3)"... at whose path nothing exists.
+    */
+    juce::File proposeNewPresetFile() const;
+
     /** Writes the current state to a preset file (the empty file asks the user for one) and makes
         it the current preset; listeners other than the given one hear of the new name and mark.
         A file that cannot be written leaves the old file and the state's name and mark as they were.

@@ -46,6 +46,29 @@ void keepValuesInRange (juce::ValueTree& tree, const juce::AudioProcessorValueTr
             child.setProperty (valueProperty, (double) range.end, nullptr);
     }
 }
+
+// A parameter the stored tree has no child for keeps its current value. The framework would
+// append a child holding only the "id" and, as it binds that child, reset the parameter to
+// its default; a child that already holds the current value leaves the parameter alone.
+void addMissingParameters (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier idProperty ("id");
+    static const juce::Identifier valueProperty ("value");
+
+    juce::StringArray missing;
+
+    for (auto* parameter : parameters.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! tree.getChildWithProperty (idProperty, ranged->paramID).isValid())
+                missing.add (ranged->paramID);
+
+    // In the order in which the framework would have appended them.
+    missing.sort (false);
+
+    for (const auto& id : missing)
+        tree.appendChild (juce::ValueTree ("PARAM", { { idProperty, id }, { valueProperty, (double) parameters.getRawParameterValue (id)->load() } }),
+                          nullptr);
+}
 } // namespace
 
 DovuvaruvAudioProcessor::DovuvaruvAudioProcessor()
@@ -169,6 +192,7 @@ void DovuvaruvAudioProcessor::setStateInformation (const void* data, int sizeInB
         return;
 
     keepValuesInRange (tree, *valueTreeState);
+    addMissingParameters (tree, *valueTreeState);
 
     // Swaps the tree and re-binds the parameters under the value-tree state's own lock,
     // which its timer holds too while it copies parameter values into the tree.

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include "DovuvaruvAudioProcessor.h"
+#include "support/PresetFolder.h"
+#include "support/StateHelpers.h"
+#include "support/TestHost.h"
+
+#if JUCE_LINUX || JUCE_MAC
+ #include <csignal>
+ #include <sys/resource.h>
+#endif
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+using namespace veltraxon::test;
+
+namespace
+{
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+juce::var currentName (TestHost& host) { return host.getValueTreeState().state.getProperty ("Current_Selected_Preset"); }
+juce::var modifiedMark (TestHost& host) { return host.getValueTreeState().state.getProperty ("Preset_Has_Been_Modified"); }
+
+void setMarks (TestHost& host, const juce::String& name, bool modified)
+{
+    host.getValueTreeState().state.setProperty ("Current_Selected_Preset", name, nullptr);
+    host.getValueTreeState().state.setProperty ("Preset_Has_Been_Modified", modified, nullptr);
+}
+
+struct RecordingListener : juce::ValueTree::Listener
+{
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override { heard.add (property.toString()); }
+    juce::StringArray heard;
+};
+
+using PresetManager = PresetFolderTest;
+} // namespace
+
+TEST_F (PresetManager, RegisteringCreatesTheFolderAndADefaultPresetOfTheDefaultState)
+{
+    ASSERT_FALSE (manufacturerFolder().exists());
+
+    // The host builds a processor only to read its name and buses, then deletes it.
+    delete createPluginFilter();
+
+    ASSERT_TRUE (presetFolder().isDirectory());
+    const auto file = presetFile ("Default.rcp");
+    ASSERT_TRUE (file.existsAsFile());
+
+    const auto stored = treeOf (contentOf (file));
+    EXPECT_EQ (stored.getType().toString(), "Veltraxon");
+    EXPECT_EQ (stored.getProperty ("Current_Selected_Preset"), juce::var ("Default"));
+    EXPECT_FALSE ((bool) stored.getProperty ("Preset_Has_Been_Modified"));
+
+    TestHost fresh;
+    EXPECT_EQ (contentOf (file), fresh.saveState());
+    EXPECT_EQ (presetFolderEntries(), juce::StringArray ("Default.rcp"));
+}
+
+TEST_F (PresetManager, LeavesAnExistingDefaultPresetUntouched)
+{
+    ASSERT_TRUE (presetFolder().createDirectory());
+    const juce::MemoryBlock custom ("someone else's default", 22);
+    ASSERT_TRUE (presetFile ("Default.rcp").replaceWithData (custom.getData(), custom.getSize()));
+
+    TestHost host;
+
+    EXPECT_EQ (contentOf (presetFile ("Default.rcp")), custom);
+    EXPECT_EQ (currentName (host), juce::var ("Default"));
+    EXPECT_FALSE ((bool) modifiedMark (host));
+}
+
+TEST_F (PresetManager, AFolderNamedLikeTheDefaultPresetIsLeftAloneAndNothingElseHappens)
+{
+    const auto folder = presetFile ("Default.rcp");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("inside.txt").replaceWithText ("keep"));
+
+    TestHost host;
+
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (folder.getChildFile ("inside.txt").loadFileAsString(), "keep");
+    EXPECT_EQ (presetFolderEntries(), juce::StringArray ("Default.rcp"));
+    EXPECT_EQ (currentName (host), juce::var ("Default"));
+    EXPECT_FALSE ((bool) modifiedMark (host));
+}
+
+TEST_F (PresetManager, ProposesTheFirstFreeNewPresetName)
+{
+    TestHost host;
+    auto& manager = host.getProcessor().getPresetManager();
+
+    struct Row
+    {
+        const char* label;
+        juce::StringArray taken;
+        bool takenAsFolder;
+        const char* proposed;
+    };
+
+    const Row rows[] = {
+        { "nothing taken", {}, false, "New Preset.rcp" },
+        { "the plain name taken", { "New Preset.rcp" }, false, "New Preset(2).rcp" },
+        { "the first two taken", { "New Preset.rcp", "New Preset(2).rcp" }, false, "New Preset(3).rcp" },
+        { "a folder at the plain name", { "New Preset.rcp" }, true, "New Preset(2).rcp" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+
+        for (const auto& name : row.taken)
+            ASSERT_TRUE (row.takenAsFolder ? presetFile (name).createDirectory() : presetFile (name).create());
+
+        EXPECT_EQ (manager.proposeNewPresetFile(), presetFile (row.proposed));
+
+        for (const auto& name : row.taken)
+            presetFile (name).deleteRecursively();
+    }
+}
+
+TEST_F (PresetManager, SavingOverAnExistingPresetLeavesExactlyTheNewStateNamedAfterTheFile)
+{
+    TestHost host;
+    const auto file = presetFile ("Bass.rcp");
+    juce::MemoryBlock longerOldContent (20000);
+    longerOldContent.fillWith (0x5a);
+    ASSERT_TRUE (file.replaceWithData (longerOldContent.getData(), longerOldContent.getSize()));
+
+    host.setParameter ("knob4", 3.0f);
+    TestHost::pumpMessages (250);
+    setMarks (host, "Something Else", true);
+
+    host.getProcessor().getPresetManager().savePreset (nullptr, file);
+
+    EXPECT_EQ (contentOf (file), host.saveState());
+    EXPECT_EQ (currentName (host), juce::var ("Bass"));
+    EXPECT_FALSE ((bool) modifiedMark (host));
+
+    const auto stored = treeOf (contentOf (file));
+    EXPECT_EQ (stored.getProperty ("Current_Selected_Preset"), juce::var ("Bass"));
+    EXPECT_FALSE ((bool) stored.getProperty ("Preset_Has_Been_Modified"));
+    EXPECT_DOUBLE_EQ ((double) parameterChild (stored, "knob4").getProperty ("value"), 3.0);
+    EXPECT_EQ (presetFolderEntries(), juce::StringArray ({ "Bass.rcp", "Default.rcp" }));
+}
+
+TEST_F (PresetManager, ASaveTellsEveryListenerButTheOneLeftOut)
+{
+    TestHost host;
+    setMarks (host, "Old", true);
+    RecordingListener leftOut, other;
+    host.getValueTreeState().state.addListener (&leftOut);
+    host.getValueTreeState().state.addListener (&other);
+
+    host.getProcessor().getPresetManager().savePreset (&leftOut, presetFile ("Keys.rcp"));
+
+    EXPECT_TRUE (leftOut.heard.isEmpty());
+    EXPECT_EQ (other.heard, juce::StringArray ({ "Current_Selected_Preset", "Preset_Has_Been_Modified" }));
+
+    host.getValueTreeState().state.removeListener (&leftOut);
+    host.getValueTreeState().state.removeListener (&other);
+}
+
+TEST_F (PresetManager, SavesToAnotherFolderAndExtensionUnderTheFilesName)
+{
+    TestHost host;
+    const auto elsewhere = documents().getChildFile ("Morvandel/Elsewhere/Mix.preset");
+    ASSERT_TRUE (elsewhere.getParentDirectory().createDirectory());
+
+    host.getProcessor().getPresetManager().savePreset (nullptr, elsewhere);
+
+    EXPECT_EQ (contentOf (elsewhere), host.saveState());
+    EXPECT_EQ (currentName (host), juce::var ("Mix"));
+}
+
+TEST_F (PresetManager, ASaveOntoAFolderChangesNeitherTheFolderNorTheMarks)
+{
+    TestHost host;
+    const auto folder = presetFile ("Drums.rcp");
+    ASSERT_TRUE (folder.getChildFile ("kick.wav").create());
+    setMarks (host, "Old", true);
+
+    host.getProcessor().getPresetManager().savePreset (nullptr, folder);
+
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_TRUE (folder.getChildFile ("kick.wav").existsAsFile());
+    EXPECT_EQ (currentName (host), juce::var ("Old"));
+    EXPECT_TRUE ((bool) modifiedMark (host));
+    EXPECT_EQ (presetFolderEntries(), juce::StringArray ({ "Default.rcp", "Drums.rcp" }));
+}
+
+#if JUCE_LINUX || JUCE_MAC
+TEST_F (PresetManager, ASaveThatCannotWriteEverythingKeepsTheOldFileWholeAndTheMarks)
+{
+    TestHost host;
+    const auto file = presetFile ("Vocals.rcp");
+    host.getProcessor().getPresetManager().savePreset (nullptr, file);
+    const auto oldContent = contentOf (file);
+
+    host.setParameter ("knob1", 80.0f);
+    TestHost::pumpMessages (250);
+    setMarks (host, "Vocals", true);
+
+    {
+        // Writes beyond 64 bytes fail as on a full disk.
+        rlimit previous {};
+        ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
+        auto limited = previous;
+        limited.rlim_cur = 64;
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
+
+        host.getProcessor().getPresetManager().savePreset (nullptr, file);
+
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    EXPECT_EQ (contentOf (file), oldContent);
+    EXPECT_EQ (currentName (host), juce::var ("Vocals"));
+    EXPECT_TRUE ((bool) modifiedMark (host));
+    EXPECT_EQ (presetFolderEntries(), juce::StringArray ({ "Default.rcp", "Vocals.rcp" }));
+
+    // Once writing works again, the same save goes through.
+    host.getProcessor().getPresetManager().savePreset (nullptr, file);
+    EXPECT_EQ (contentOf (file), host.saveState());
+    EXPECT_FALSE ((bool) modifiedMark (host));
+}
+#endif
+
+TEST_F (PresetManager, LoadingAPresetRestoresItsParametersAndTheMarksItHolds)
+{
+    TestHost host;
+    auto& manager = host.getProcessor().getPresetManager();
+    host.setParameter ("knob2", -20.0f);
+    host.setParameter ("os", 2.0f);
+    TestHost::pumpMessages (250);
+    const auto file = presetFile ("Lead.rcp");
+    manager.savePreset (nullptr, file);
+
+    host.setParameter ("knob2", 10.0f);
+    host.setParameter ("os", 0.0f);
+    TestHost::pumpMessages (250);
+    setMarks (host, "Other", true);
+
+    manager.loadPreset (file, nullptr);
+
+    EXPECT_NEAR (host.getParameterValue ("knob2"), -20.0f, 1.0e-4f);
+    EXPECT_EQ (host.getParameterValue ("os"), 2.0f);
+    EXPECT_EQ (currentName (host), juce::var ("Lead"));
+    EXPECT_FALSE ((bool) modifiedMark (host));
+}
+
+TEST_F (PresetManager, LoadingARenamedPresetTakesTheNameStoredInside)
+{
+    TestHost host;
+    auto& manager = host.getProcessor().getPresetManager();
+    const auto saved = presetFile ("Bass.rcp");
+    manager.savePreset (nullptr, saved);
+
+    const auto renamed = presetFile ("Sub Bass.rcp");
+    ASSERT_TRUE (saved.moveFileTo (renamed));
+    setMarks (host, "Something", true);
+
+    manager.loadPreset (renamed, nullptr);
+
+    EXPECT_EQ (currentName (host), juce::var ("Bass"));
+}
+
+TEST_F (PresetManager, LoadingAFileThatHoldsNoWholeStateChangesNothing)
+{
+    TestHost host;
+    auto& manager = host.getProcessor().getPresetManager();
+    host.setParameter ("knob6", 4.0f);
+    TestHost::pumpMessages (250);
+    setMarks (host, "Current", true);
+    const auto before = host.saveState();
+
+    juce::MemoryBlock random (3000);
+    juce::Random generator (42);
+    generator.fillBitsRandomly (random.getData(), random.getSize());
+
+    // Another whole state followed by padding: it would load, were it not far too large.
+    auto huge = TestHost().saveState();
+    huge.setSize (huge.getSize() + (3 << 20), true);
+
+    struct Row
+    {
+        const char* label;
+        juce::MemoryBlock content;
+    };
+
+    const Row rows[] = {
+        { "empty", {} },
+        { "truncated", juce::MemoryBlock (before.getData(), before.getSize() / 2) },
+        { "random bytes", random },
+        { "text", juce::MemoryBlock ("<preset name=\"x\"/>", 18) },
+        { "huge", huge },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+        const auto file = presetFile ("Broken.rcp");
+        file.deleteFile();
+        ASSERT_TRUE (file.create());
+        ASSERT_TRUE (row.content.isEmpty() || file.replaceWithData (row.content.getData(), row.content.getSize()));
+
+        manager.loadPreset (file, nullptr);
+
+        EXPECT_EQ (host.saveState(), before);
+    }
+
+    const auto folder = presetFile ("Folder.rcp");
+    ASSERT_TRUE (folder.createDirectory());
+    manager.loadPreset (folder, nullptr);
+    EXPECT_EQ (host.saveState(), before);
+}

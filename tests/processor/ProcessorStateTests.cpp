@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include "DovuvaruvAudioProcessor.h"
+#include "support/StateHelpers.h"
+#include "support/TestHost.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace veltraxon::test;
+
+namespace
+{
+// Long enough for the value-tree state's timer to copy pending parameter values into the tree.
+constexpr int copyPeriodMs = 250;
+
+const std::pair<const char*, float> nonDefaultValues[] = {
+    { "knob1", 42.5f }, { "knob2", -7.3f }, { "knob3", 12.25f }, { "knob4", 3.0f }, { "knob5", 4.0f },
+    { "knob6", 6.0f }, { "knob7", 3.1f }, { "knob8", 2.0f }, { "knob9", 1.5f }, { "AutoGain power", 1.0f },
+    { "sideChain power", 1.0f }, { "transX power", 1.0f }, { "os", 2.0f },
+};
+
+void expectEveryParameterInRange (TestHost& host)
+{
+    for (auto* parameter : host.getProcessor().getParameters())
+    {
+        auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
+        SCOPED_TRACE (ranged.paramID);
+        const auto value = host.getParameterValue (ranged.paramID);
+        const auto& range = ranged.getNormalisableRange();
+        EXPECT_TRUE (std::isfinite (value));
+        EXPECT_GE (value, range.start);
+        EXPECT_LE (value, range.end);
+        EXPECT_TRUE (std::isfinite (ranged.getValue()));
+    }
+}
+
+juce::ValueTree withParameterValue (juce::ValueTree state, const juce::String& id, const juce::var& value)
+{
+    state = state.createCopy();
+    parameterChild (state, id).setProperty ("value", value, nullptr);
+    return state;
+}
+} // namespace
+
+TEST (ProcessorState, FillsABlockThatHeldOtherBytesWithExactlyTheTreesStream)
+{
+    TestHost host;
+    juce::MemoryBlock block (5000, true);
+    block.fillWith (0xab);
+
+    host.getProcessor().getStateInformation (block);
+
+    EXPECT_EQ (block, streamOf (host.getValueTreeState().state));
+}
+
+TEST (ProcessorState, GivesIdenticalBytesTwiceAndChangesNothingInTheTree)
+{
+    TestHost host;
+    const auto treeBefore = host.getValueTreeState().state.createCopy();
+
+    const auto first = host.saveState();
+    const auto second = host.saveState();
+
+    EXPECT_EQ (first, second);
+    EXPECT_TRUE (host.getValueTreeState().state.isEquivalentTo (treeBefore));
+}
+
+TEST (ProcessorState, WritesAParameterChangeTheTimerHasNotCopiedYetWithItsPreviousValue)
+{
+    TestHost host;
+    TestHost::pumpMessages (copyPeriodMs);
+
+    host.setParameter ("knob3", 20.0f);
+    const auto pending = treeOf (host.saveState());
+    EXPECT_DOUBLE_EQ ((double) parameterChild (pending, "knob3").getProperty ("value"), -10.0);
+    EXPECT_DOUBLE_EQ ((double) parameterChild (host.getValueTreeState().state, "knob3").getProperty ("value"), -10.0);
+
+    TestHost::pumpMessages (copyPeriodMs);
+    const auto copied = treeOf (host.saveState());
+    EXPECT_NEAR ((double) parameterChild (copied, "knob3").getProperty ("value"), 20.0, 1.0e-4);
+}
+
+TEST (ProcessorState, RestoresEveryParameterAndBothPresetMarksInAnotherInstance)
+{
+    TestHost source;
+
+    for (const auto& [id, value] : nonDefaultValues)
+        source.setParameter (id, value);
+
+    TestHost::pumpMessages (copyPeriodMs);
+    source.getValueTreeState().state.setProperty ("Current_Selected_Preset", "Drum Bus", nullptr);
+    source.getValueTreeState().state.setProperty ("Preset_Has_Been_Modified", true, nullptr);
+
+    TestHost target;
+    target.restoreState (source.saveState());
+
+    for (const auto& [id, value] : nonDefaultValues)
+    {
+        SCOPED_TRACE (id);
+        EXPECT_EQ (target.getParameterValue (id), source.getParameterValue (id));
+        EXPECT_NEAR (target.getParameterValue (id), value, 1.0e-4f);
+    }
+
+    const auto& restored = target.getValueTreeState().state;
+    EXPECT_EQ (restored.getProperty ("Current_Selected_Preset"), juce::var ("Drum Bus"));
+    EXPECT_TRUE ((bool) restored.getProperty ("Preset_Has_Been_Modified"));
+    EXPECT_EQ (target.saveState(), source.saveState());
+}
+
+TEST (ProcessorState, IgnoresBytesThatDoNotFormACompleteTree)
+{
+    TestHost host;
+    host.setParameter ("knob7", 5.0f);
+    TestHost::pumpMessages (copyPeriodMs);
+
+    const auto good = host.saveState();
+    const auto goodBytes = static_cast<const char*> (good.getData());
+
+    struct Row
+    {
+        const char* label;
+        juce::MemoryBlock bytes;
+    };
+
+    const Row rows[] = {
+        { "empty", {} },
+        { "a lone zero byte", juce::MemoryBlock ("\0", 1) },
+        { "text", juce::MemoryBlock ("not a state at all", 18) },
+        { "the root's type only", juce::MemoryBlock (goodBytes, 10) },
+        { "cut before the last child", juce::MemoryBlock (goodBytes, good.getSize() - 30) },
+        { "cut one byte short", juce::MemoryBlock (goodBytes, good.getSize() - 1) },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+        host.restoreState (row.bytes);
+        EXPECT_EQ (host.saveState(), good);
+        EXPECT_NEAR (host.getParameterValue ("knob7"), 5.0f, 1.0e-4f);
+    }
+
+    host.getProcessor().setStateInformation (nullptr, 100);
+    host.getProcessor().setStateInformation (goodBytes, -5);
+    EXPECT_EQ (host.saveState(), good);
+}
+
+TEST (ProcessorState, AcceptsATreeOfAnotherRootTypeAndWritesThatTypeFromThenOn)
+{
+    TestHost host;
+    juce::ValueTree other ("SomethingElse");
+    other.appendChild (juce::ValueTree ("PARAM", { { "id", "knob1" }, { "value", 50.0 } }), nullptr);
+
+    host.restoreState (streamOf (other));
+
+    EXPECT_EQ (host.getValueTreeState().state.getType().toString(), "SomethingElse");
+    EXPECT_NEAR (host.getParameterValue ("knob1"), 50.0f, 1.0e-4f);
+    EXPECT_EQ (treeOf (host.saveState()).getType().toString(), "SomethingElse");
+}
+
+TEST (ProcessorState, AParameterWithoutAChildKeepsItsValueAndGainsAChildAtTheEnd)
+{
+    TestHost host;
+    host.setParameter ("knob3", 5.0f);
+    TestHost::pumpMessages (copyPeriodMs);
+
+    auto stored = host.getValueTreeState().state.createCopy();
+    stored.removeChild (parameterChild (stored, "knob3"), nullptr);
+    stored = withParameterValue (stored, "knob1", 25.0);
+
+    host.restoreState (streamOf (stored));
+
+    EXPECT_NEAR (host.getParameterValue ("knob3"), 5.0f, 1.0e-4f);
+    EXPECT_NEAR (host.getParameterValue ("knob1"), 25.0f, 1.0e-4f);
+
+    const auto& state = host.getValueTreeState().state;
+    ASSERT_EQ (state.getNumChildren(), 13);
+    const auto appended = state.getChild (12);
+    EXPECT_EQ (appended.getProperty ("id").toString(), "knob3");
+    EXPECT_NEAR ((double) appended.getProperty ("value"), 5.0, 1.0e-4);
+
+    host.setParameter ("knob3", 7.0f);
+    TestHost::pumpMessages (copyPeriodMs);
+    EXPECT_NEAR ((double) appended.getProperty ("value"), 7.0, 1.0e-4);
+}
+
+TEST (ProcessorState, AChildWithoutAValueSetsItsParameterToTheDefault)
+{
+    TestHost host;
+    host.setParameter ("knob5", 4.0f);
+    TestHost::pumpMessages (copyPeriodMs);
+
+    auto stored = host.getValueTreeState().state.createCopy();
+    parameterChild (stored, "knob5").removeProperty ("value", nullptr);
+    host.restoreState (streamOf (stored));
+
+    EXPECT_EQ (host.getParameterValue ("knob5"), 1.0f);
+}
+
+TEST (ProcessorState, OddStoredValuesLeaveEveryParameterInsideItsRange)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto infinity = std::numeric_limits<double>::infinity();
+
+    juce::Array<juce::var> anArray;
+    anArray.add (3.0);
+
+    struct Row
+    {
+        const char* label;
+        const char* id;
+        juce::var value;
+        float expected;
+    };
+
+    const Row rows[] = {
+        { "above the range", "knob4", 10.0, 4.0f },
+        { "below the range", "knob2", -1000.0, -48.0f },
+        { "far beyond a float", "knob7", 1.0e300, 24.0f },
+        { "plus infinity", "knob1", infinity, 100.0f },
+        { "minus infinity", "knob9", -infinity, 1.0f },
+        { "NaN", "knob3", nan, -10.0f },
+        { "NaN on a switch", "transX power", nan, 0.0f },
+        { "a huge integer", "os", juce::var ((juce::int64) 1 << 60), 3.0f },
+        { "a negative integer", "os", -7, 0.0f },
+        { "a boolean", "sideChain power", true, 1.0f },
+        { "text", "knob6", "fast", 1.0f },
+        { "text that reads as NaN", "knob8", "nan", 1.0f },
+        { "an array", "knob5", anArray, 1.0f },
+        { "binary", "knob2", juce::var (juce::MemoryBlock (16, true)), 0.0f },
+        { "void", "knob1", juce::var(), 0.0f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+        TestHost host;
+
+        // Start away from the expected value, so that a value left alone shows.
+        for (const auto& [id, value] : nonDefaultValues)
+            host.setParameter (id, value);
+
+        TestHost::pumpMessages (copyPeriodMs);
+        host.restoreState (streamOf (withParameterValue (host.getValueTreeState().state, row.id, row.value)));
+
+        expectEveryParameterInRange (host);
+        EXPECT_NEAR (host.getParameterValue (row.id), row.expected, 1.0e-4f);
+    }
+}
+
+TEST (ProcessorState, ChildrenWithoutAnIdOrWithUnknownIdsChangeNoParameter)
+{
+    TestHost host;
+    host.setParameter ("knob2", 6.0f);
+    TestHost::pumpMessages (copyPeriodMs);
+
+    auto stored = host.getValueTreeState().state.createCopy();
+    stored.appendChild (juce::ValueTree ("PARAM", { { "value", 99.0 } }), nullptr);
+    stored.appendChild (juce::ValueTree ("PARAM", { { "id", "knob10" }, { "value", 99.0 } }), nullptr);
+    stored.appendChild (juce::ValueTree ("PARAM", { { "id", 3 }, { "value", 99.0 } }), nullptr);
+    parameterChild (stored, "knob2").removeProperty ("id", nullptr);
+
+    host.restoreState (streamOf (stored));
+
+    expectEveryParameterInRange (host);
+    EXPECT_NEAR (host.getParameterValue ("knob2"), 6.0f, 1.0e-4f);
+}
+
+TEST (ProcessorState, AHostChunkSavedWhileModifiedKeepsTheMarkWhenRestored)
+{
+    TestHost host;
+    host.getValueTreeState().state.setProperty ("Preset_Has_Been_Modified", true, nullptr);
+    const auto chunk = host.saveState();
+
+    TestHost later;
+    later.restoreState (chunk);
+    EXPECT_TRUE ((bool) later.getValueTreeState().state.getProperty ("Preset_Has_Been_Modified"));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace veltraxon::test
+{
+/** The framework's binary stream of a tree. */
+inline juce::MemoryBlock streamOf (const juce::ValueTree& tree)
+{
+    juce::MemoryOutputStream stream;
+    tree.writeToStream (stream);
+    return stream.getMemoryBlock();
+}
+
+/** The tree that state bytes hold (invalid when they hold none). */
+inline juce::ValueTree treeOf (const juce::MemoryBlock& bytes)
+{
+    return juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
+}
+
+/** The "PARAM" child of a state tree for the given ID (invalid when there is none). */
+inline juce::ValueTree parameterChild (const juce::ValueTree& state, const juce::String& parameterId)
+{
+    return state.getChildWithProperty ("id", parameterId);
+}
+} // namespace veltraxon::test
