@@ -10,6 +10,7 @@
 #include <serd/serd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
