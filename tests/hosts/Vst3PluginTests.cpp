@@ -113,11 +113,11 @@ TEST_F (Vst3Plugin, TakesMonoAndStereoButNoMixedOrSurroundLayouts)
         juce::AudioChannelSet in, out;
         bool supported;
     } cases[] = {
-        { "mono to mono", mono, mono, true },
-        { "stereo to stereo", stereo, stereo, true },
-        { "mono to stereo", mono, stereo, false },
-        { "stereo to mono", stereo, mono, false },
-        { "5.1 to 5.1", surround, surround, false },
+        {"mono to mono", mono, mono, true},
+        {"stereo to stereo", stereo, stereo, true},
+        {"mono to stereo", mono, stereo, false},
+        {"stereo to mono", stereo, mono, false},
+        {"5.1 to 5.1", surround, surround, false},
     };
 
     juce::String error;
@@ -237,14 +237,14 @@ TEST_F (Vst3Plugin, AChunkThatIsNotItsStateLeavesEveryParameterAsItWas)
         const char* label;
         juce::MemoryBlock bytes;
     } cases[] = {
-        { "empty", {} },
-        { "zero bytes", juce::MemoryBlock (32, true) },
-        { "a short text", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) },
+        {"empty", {}},
+        {"zero bytes", juce::MemoryBlock (32, true)},
+        {"a short text", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8())},
     };
 
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    const std::map<juce::String, float> settings { { "knob3", 12.5f }, { "knob4", 2.0f }, { "transX power", 1.0f } };
+    const std::map<juce::String, float> settings{{"knob3", 12.5f}, {"knob4", 2.0f}, {"transX power", 1.0f}};
     juce::String error;
     ASSERT_TRUE (applySettings (*plugin, settings, error)) << error;
     runSilence (*plugin);
@@ -271,18 +271,22 @@ TEST_F (Vst3Plugin, ProcessesAShortSignalToFiniteSoundAtEveryBlockSizeAndWidth)
     {
         int channels, blockSize, oversampling;
     } cases[] = {
-        { 2, 512, 0 }, { 2, 1, 0 }, { 1, 512, 0 }, { 1, 1, 0 }, { 2, 1, 3 }, { 1, 64, 1 },
+        {2, 512, 0},
+        {2, 1, 0},
+        {1, 512, 0},
+        {1, 1, 0},
+        {2, 1, 3},
+        {1, 64, 1},
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.channels) + " channels, blocks of " + juce::String (c.blockSize)
-                      + ", oversampling choice " + juce::String (c.oversampling));
+        SCOPED_TRACE (juce::String (c.channels) + " channels, blocks of " + juce::String (c.blockSize) + ", oversampling choice " + juce::String (c.oversampling));
 
         auto plugin = load (c.channels, c.blockSize);
         ASSERT_NE (plugin, nullptr);
         juce::String error;
-        ASSERT_TRUE (applySettings (*plugin, { { "os", static_cast<float> (c.oversampling) } }, error)) << error;
+        ASSERT_TRUE (applySettings (*plugin, {{"os", static_cast<float> (c.oversampling)}}, error)) << error;
 
         const auto input = makeTestSignal (c.channels, 4410, sampleRate);
         auto output = input;
@@ -300,11 +304,11 @@ TEST_F (Vst3Plugin, ReportsTheLatencyOfEachOversamplingChoiceAsItChanges)
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
 
-    for (const int choice : { 0, 2, 3, 1, 0, 2 })
+    for (const int choice : {0, 2, 3, 1, 0, 2})
     {
         SCOPED_TRACE ("oversampling choice " + juce::String (choice));
         juce::String error;
-        ASSERT_TRUE (applySettings (*plugin, { { "os", static_cast<float> (choice) } }, error)) << error;
+        ASSERT_TRUE (applySettings (*plugin, {{"os", static_cast<float> (choice)}}, error)) << error;
         runSilence (*plugin);
         settle (150);
         EXPECT_EQ (plugin->getLatencySamples(), expectedLatency (choice));

@@ -182,7 +182,7 @@ int process (lv2host::Host& host, const Options& options)
 
     const auto& info = host.getInfo();
 
-    SF_INFO inFormat {};
+    SF_INFO inFormat{};
     auto* inFile = sf_open (options.files[0].c_str(), SFM_READ, &inFormat);
 
     if (inFile == nullptr)
@@ -197,8 +197,7 @@ int process (lv2host::Host& host, const Options& options)
         throw std::runtime_error ("short read from " + options.files[0]);
 
     if (inFormat.channels != info.audioInputs)
-        throw std::runtime_error ("the plug-in has " + std::to_string (info.audioInputs) + " audio inputs, the file "
-                                  + std::to_string (inFormat.channels) + " channels");
+        throw std::runtime_error ("the plug-in has " + std::to_string (info.audioInputs) + " audio inputs, the file " + std::to_string (inFormat.channels) + " channels");
 
     lv2host::Instance instance (host, static_cast<double> (inFormat.samplerate), options.block);
     applySettings (host, instance, options);
@@ -228,7 +227,7 @@ int process (lv2host::Host& host, const Options& options)
         instance.run (inPointers.data(), outPointers.data(), static_cast<int> (frames));
     }
 
-    SF_INFO outFormat {};
+    SF_INFO outFormat{};
     outFormat.samplerate = inFormat.samplerate;
     outFormat.channels = static_cast<int> (outChannels);
     outFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
@@ -317,7 +316,8 @@ int main (int argc, char** argv)
     }
     catch (const std::exception& e)
     {
-        std::cerr << "veltraxon-lv2host: " << e.what() << "\n\n" << usage;
+        std::cerr << "veltraxon-lv2host: " << e.what() << "\n\n"
+                  << usage;
         return 1;
     }
 }
