@@ -316,3 +316,21 @@ TEST_F (Vst3Plugin, ReportsTheLatencyOfEachOversamplingChoiceAsItChanges)
 
     EXPECT_GT (expectedLatency (1), 0) << "the oversamplers should delay the sound";
 }
+
+TEST_F (Vst3Plugin, TheHostsBypassPassesTheInputThroughUntouchedAndUndelayed)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    juce::String error;
+    ASSERT_TRUE (applySettings (*plugin, {{"os", 3.0f}, {"knob3", 20.0f}, {"knob7", 12.0f}}, error)) << error;
+
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+
+    const auto input = makeTestSignal (2, 4096, sampleRate);
+    auto output = input;
+    processInBlocks (*plugin, output, 512);
+
+    EXPECT_EQ (maxDifference (output, input), 0.0f);
+}
