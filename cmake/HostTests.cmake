@@ -75,3 +75,6 @@ target_compile_definitions (VeltraxonTests PRIVATE ${VELTRAXON_HOST_DEFINITIONS}
 gtest_discover_tests (VeltraxonHostTests
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 600)
+
+# The in-process tests compare the processor with the built bundles in the real hosts.
+add_dependencies (VeltraxonTests Veltraxon_VST3 Veltraxon_LV2 veltraxon-lv2host veltraxon-vst3host)
