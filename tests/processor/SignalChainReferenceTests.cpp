@@ -162,6 +162,18 @@ TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStep)
                   set (host, { { "os", 1 }, { "knob3", 10 }, { "knob4", 2 }, { "sideChain power", 1 } });
           },
           3000 },
+        { "Lift switched on and back to flat, with and without oversampling", 2, 48000.0, { 480 },
+          [] (TestHost& host, int block)
+          {
+              const float lift[] = { 1, 1, 1.8f, 1.8f, 1, 1, 1, 2, 1, 1, 1, 1 };
+              if (block >= 0)
+              {
+                  host.setParameter ("knob9", lift[block % 12]);
+                  host.setParameter ("os", block < 24 ? 0.0f : 2.0f);
+                  host.setParameter ("knob8", (float) (1 + (block / 12) % 5));
+              }
+          },
+          48000 },
         { "a longer block makes the host prepare again on the audio thread", 2, 44100.0, { 1024, 1024, 3000, 700, 4100 },
           [] (TestHost& host, int block)
           {
