@@ -55,9 +55,19 @@ public:
     }
 
     /** Filters the next sample. */
-    float processNextSample (float input) noexcept
+    forcedinline float processNextSample (float input) noexcept
     {
-        const auto a1 = cutoffTransform.getNextValue();
+        beginNextSample (input);
+        return finishSample();
+    }
+
+    /** The first half of the next sample: the glides, the saturated input and feedback. Split
+        from the second half so that a caller can put other work between the two, and the
+        filter's long chain of dependent arithmetic does not hold everything else up.
+    */
+    forcedinline void beginNextSample (float input) noexcept
+    {
+        a1 = cutoffTransform.getNextValue();
         const auto resonance = scaledResonance.getNextValue();
 
         // Worked out again only when the glides move them.
@@ -79,8 +89,13 @@ public:
         // No table entry is a zero, so the saturated feedback is never -0, and leaving the
         // subtraction out cannot change a single bit.
         const auto dx = gain * saturation (drive * input);
-        const auto a = dx + feedback * (gain2 * saturation (drive2 * state[4]));
+        pendingA = dx + feedback * (gain2 * saturation (drive2 * state[4]));
+    }
 
+    /** The second half: the four stages. Returns the filtered sample. */
+    forcedinline float finishSample() noexcept
+    {
+        const auto a = pendingA;
         const auto b = b1 * state[0] + a1 * state[1] + b0 * a;
         const auto c = b1 * state[1] + a1 * state[2] + b0 * b;
         const auto d = b1 * state[2] + a1 * state[3] + b0 * c;
@@ -114,7 +129,7 @@ private:
     float drive = 0.0f, drive2 = 0.0f, gain = 0.0f, gain2 = 0.0f;
     std::array<float, 5> mix { 1.0f, -4.0f, 6.0f, -4.0f, 1.0f };
     std::array<float, 5> state {};
-    float lastA1 = std::numeric_limits<float>::quiet_NaN(), b0 = 0.0f, b1 = 0.0f;
+    float a1 = 0.0f, lastA1 = std::numeric_limits<float>::quiet_NaN(), b0 = 0.0f, b1 = 0.0f, pendingA = 0.0f;
     float lastResonance = std::numeric_limits<float>::quiet_NaN(), feedback = 0.0f;
 
     juce::SmoothedValue<float> cutoffTransform, scaledResonance;

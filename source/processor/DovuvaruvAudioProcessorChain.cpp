@@ -416,20 +416,30 @@ void DovuvaruvAudioProcessor::runSamples (juce::AudioBuffer<float>& buffer, floa
         }
     };
 
-    for (int i = 0; i < numSamples; ++i)
+    // Each filter sees its own samples in order. The key filter and the up-sampling of the next
+    // sample are worked out before this sample goes down again, so that their long chains of
+    // arithmetic overlap with the engine's work instead of waiting for it.
+    float filteredKey = numSamples > 0 ? sidechainFilter.processNextSample (key[0]) : 0.0f;
+
+    if constexpr (exponent == 0)
     {
-        const auto inLeft = left[i];
-        sumLeft += (double) (inLeft * inLeft);
-
-        if constexpr (stereo)
-            sumRight += (double) (right[i] * right[i]);
-
-        const auto filteredKey = sidechainFilter.processNextSample (key[i]);
-
-        if constexpr (exponent == 0)
+        for (int i = 0; i < numSamples; ++i)
         {
+            sumLeft += (double) (left[i] * left[i]);
+
+            if constexpr (stereo)
+                sumRight += (double) (right[i] * right[i]);
+
+            const auto more = i + 1 < numSamples;
+
+            if (more)
+                sidechainFilter.beginNextSample (key[i + 1]);
+
             float unused = 0.0f;
             engineStep (left[i], stereo ? right[i] : unused, filteredKey);
+
+            if (more)
+                filteredKey = sidechainFilter.finishSample();
 
             if (! liftLeftFlat)
                 left[i] = liftFilterLeft.processSample (left[i]);
@@ -438,34 +448,61 @@ void DovuvaruvAudioProcessor::runSamples (juce::AudioBuffer<float>& buffer, floa
                 if (! liftRightFlat)
                     right[i] = liftFilterRight.processSample (right[i]);
         }
-        else
+    }
+    else
+    {
+        auto& paths = oversamplers[(size_t) exponent - 1];
+
+        FourLanes audioUp[2][factor];
+        float keyUp[2][factor];
+        int current = 0;
+
+        auto upSample = [&] (int i, int into) noexcept
         {
-            auto& paths = oversamplers[(size_t) exponent - 1];
+            paths.audio.up (stereo ? FourLanes::of (left[i], right[i], dryLeft[i], dryRight[i])
+                                   : FourLanes::of (left[i], dryLeft[i], 0.0f, 0.0f),
+                            audioUp[into]);
+            paths.key.up (filteredKey, keyUp[into]);
+        };
 
-            FourLanes audioUp[factor];
-            float keyUp[factor];
+        if (numSamples > 0)
+            upSample (0, current);
 
-            paths.audio.up (stereo ? FourLanes::of (inLeft, right[i], dryLeft[i], dryRight[i])
-                                   : FourLanes::of (inLeft, dryLeft[i], 0.0f, 0.0f),
-                            audioUp);
-            paths.key.up (filteredKey, keyUp);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            sumLeft += (double) (left[i] * left[i]);
+
+            if constexpr (stereo)
+                sumRight += (double) (right[i] * right[i]);
+
+            auto* up = audioUp[current];
+            const auto more = i + 1 < numSamples;
+
+            if (more)
+                sidechainFilter.beginNextSample (key[i + 1]);
 
             for (int j = 0; j < factor; ++j)
             {
                 float lanes[4];
-                audioUp[j].store (lanes);
+                up[j].store (lanes);
 
                 // Scalars in and out of the engine, then put together again: reading the lanes
                 // back as one vector right after the engine's scalar stores would stall.
                 float l = lanes[0], r = lanes[1];
-                engineStep (l, r, keyUp[j]);
+                engineStep (l, r, keyUp[current][j]);
 
                 // Only the processed lanes change; the dry ones go back down untouched.
-                audioUp[j] = FourLanes::of (l, r, lanes[2], lanes[3]);
+                up[j] = FourLanes::of (l, r, lanes[2], lanes[3]);
+            }
+
+            if (more)
+            {
+                filteredKey = sidechainFilter.finishSample();
+                upSample (i + 1, 1 - current);
             }
 
             float down[4];
-            paths.audio.down (audioUp).store (down);
+            paths.audio.down (up).store (down);
 
             left[i] = liftLeftFlat ? down[0] : liftFilterLeft.processSample (down[0]);
 
@@ -479,6 +516,8 @@ void DovuvaruvAudioProcessor::runSamples (juce::AudioBuffer<float>& buffer, floa
             {
                 dryLeft[i] = down[1];
             }
+
+            current = 1 - current;
         }
     }
 
@@ -491,9 +530,8 @@ void DovuvaruvAudioProcessor::runSamples (juce::AudioBuffer<float>& buffer, floa
 
     if constexpr (exponent > 0)
     {
-        auto& paths = oversamplers[(size_t) exponent - 1];
-        paths.audio.snapToZero();
-        paths.key.snapToZero();
+        oversamplers[(size_t) exponent - 1].audio.snapToZero();
+        oversamplers[(size_t) exponent - 1].key.snapToZero();
     }
 
     sumsOfSquares[0] = sumLeft;

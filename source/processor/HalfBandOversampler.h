@@ -104,48 +104,103 @@ private:
 
         void up (Lanes x, Lanes& even, Lanes& odd) noexcept
         {
+            // The framework's designs come in a few fixed sizes; those are unrolled.
+            if (upDirect == 4 && upSections == 7)
+                upFixed<4, 7> (x, even, odd);
+            else if (upDirect == 3 && upSections == 5)
+                upFixed<3, 5> (x, even, odd);
+            else if (upDirect == 2 && upSections == 4)
+                upFixed<2, 4> (x, even, odd);
+            else
+                upAny (x, even, odd);
+        }
+
+        Lanes down (Lanes even, Lanes odd) noexcept
+        {
+            if (downDirect == 3 && downSections == 6)
+                return downFixed<3, 6> (even, odd);
+
+            if (downDirect == 2 && downSections == 4)
+                return downFixed<2, 4> (even, odd);
+
+            if (downDirect == 2 && downSections == 3)
+                return downFixed<2, 3> (even, odd);
+
+            return downAny (even, odd);
+        }
+
+        // One allpass section of a path, as the framework works it.
+        static Lanes section (Lanes input, Lanes alpha, Lanes& state) noexcept
+        {
+            const auto output = alpha * input + state;
+            state = input - alpha * output;
+            return output;
+        }
+
+        template <int direct, int total>
+        void upFixed (Lanes x, Lanes& even, Lanes& odd) noexcept
+        {
+            auto input = x;
+
+            for (int n = 0; n < direct; ++n)
+                input = section (input, upAlpha[(size_t) n], upState[(size_t) n]);
+
+            even = input;
+            input = x;
+
+            for (int n = direct; n < total; ++n)
+                input = section (input, upAlpha[(size_t) n], upState[(size_t) n]);
+
+            odd = input;
+        }
+
+        void upAny (Lanes x, Lanes& even, Lanes& odd) noexcept
+        {
             auto input = x;
 
             for (int n = 0; n < upDirect; ++n)
-            {
-                const auto output = upAlpha[(size_t) n] * input + upState[(size_t) n];
-                upState[(size_t) n] = input - upAlpha[(size_t) n] * output;
-                input = output;
-            }
+                input = section (input, upAlpha[(size_t) n], upState[(size_t) n]);
 
             even = input;
             input = x;
 
             for (int n = upDirect; n < upSections; ++n)
-            {
-                const auto output = upAlpha[(size_t) n] * input + upState[(size_t) n];
-                upState[(size_t) n] = input - upAlpha[(size_t) n] * output;
-                input = output;
-            }
+                input = section (input, upAlpha[(size_t) n], upState[(size_t) n]);
 
             odd = input;
         }
 
-        Lanes down (Lanes even, Lanes odd) noexcept
+        template <int direct, int total>
+        Lanes downFixed (Lanes even, Lanes odd) noexcept
+        {
+            auto input = even;
+
+            for (int n = 0; n < direct; ++n)
+                input = section (input, downAlpha[(size_t) n], downState[(size_t) n]);
+
+            const auto directOut = input;
+            input = odd;
+
+            for (int n = direct; n < total; ++n)
+                input = section (input, downAlpha[(size_t) n], downState[(size_t) n]);
+
+            const auto result = (delay + directOut) * half;
+            delay = input;
+            return result;
+        }
+
+        Lanes downAny (Lanes even, Lanes odd) noexcept
         {
             auto input = even;
 
             for (int n = 0; n < downDirect; ++n)
-            {
-                const auto output = downAlpha[(size_t) n] * input + downState[(size_t) n];
-                downState[(size_t) n] = input - downAlpha[(size_t) n] * output;
-                input = output;
-            }
+                input = section (input, downAlpha[(size_t) n], downState[(size_t) n]);
 
             const auto directOut = input;
             input = odd;
 
             for (int n = downDirect; n < downSections; ++n)
-            {
-                const auto output = downAlpha[(size_t) n] * input + downState[(size_t) n];
-                downState[(size_t) n] = input - downAlpha[(size_t) n] * output;
-                input = output;
-            }
+                input = section (input, downAlpha[(size_t) n], downState[(size_t) n]);
 
             const auto result = (delay + directOut) * half;
             delay = input;
