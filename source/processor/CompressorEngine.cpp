@@ -20,6 +20,7 @@ void CompressorEngine::processMono (float* sample, float key) noexcept { impl->p
 void CompressorEngine::processStereo (float* left, float* right, float key) noexcept { impl->processStereo (left, right, key); }
 void CompressorEngine::setSidechainDetect (bool shouldDetectFromKey) noexcept { impl->setSidechainDetect (shouldDetectFromKey); }
 float CompressorEngine::getGainDb() const noexcept { return impl->getGainDb(); }
+void CompressorEngine::reset() noexcept { impl->reset(); }
 void CompressorEngine::setAttackIndex (int index) noexcept { impl->setAttackIndex (index); }
 void CompressorEngine::setReleaseIndex (int index) noexcept { impl->setReleaseIndex (index); }
 void CompressorEngine::setRatioIndex (int index) noexcept { impl->setRatioIndex (index); }

@@ -53,6 +53,11 @@ public:
     /** Gain change of the last processed sample in dB, 0 or negative. */
     float getGainDb() const noexcept;
 
+    /** Forgets the signal (filter states, followers, smoothers, gain change) and keeps every
+        setting; the way back from values that are not numbers.
+    */
+    void reset() noexcept;
+
     /** Index 0..5: attack 0.1, 0.3, 1, 3, 10 or 30 ms. */
     void setAttackIndex (int index) noexcept;
 

@@ -80,6 +80,17 @@ void CompressorCore::setSampleRate (float newSampleRate) noexcept
     thresholdSmoother.setSampleRate (newSampleRate);
 }
 
+void CompressorCore::reset() noexcept
+{
+    gain = 0.0f;
+    lastReduction = 0.0f;
+    lastLinearGain = 1.0f;
+    gainEnvelope.reset (0.0f);
+    rmsSmoother.reset (0.0f);
+    ratioSmoother.reset (ratio);
+    thresholdSmoother.reset (threshold);
+}
+
 VELTRAXON_PER_SAMPLE float CompressorCore::detectorValue (float left, float right, float key) const noexcept
 {
     if (keyDetection)
@@ -175,6 +186,18 @@ void CompressorEngineImpl::setSampleRate (float newSampleRate) noexcept
     crestFactor.setSampleRate (newSampleRate);
     releaseTimeFollower.setSampleRate (newSampleRate);
     outputSmoother.setSampleRate (newSampleRate);
+}
+
+void CompressorEngineImpl::reset() noexcept
+{
+    CompressorCore::reset();
+
+    leftPrefilter.clearState();
+    rightPrefilter.clearState();
+    crestFactor.peak = 0.0f;
+    crestFactor.mean = 0.0f;
+    releaseTimeFollower.reset (0.0f);
+    outputSmoother.reset (outputGain);
 }
 
 void CompressorEngineImpl::setAttackIndex (int index) noexcept

@@ -15,6 +15,11 @@ public:
     /** Detects from the key value (true) or from the audio (false). */
     void setSidechainDetect (bool shouldDetectFromKey) noexcept { keyDetection = shouldDetectFromKey; }
 
+    /** Forgets the signal: no gain change, the level smoother at 0 and the threshold and ratio
+        smoothers on their settings; every setting stays.
+    */
+    void reset() noexcept;
+
     /** Works out the gain for one sample pair from its detector value and applies it in place. */
     void computeGain (float* left, float* right, float key) noexcept;
 
@@ -101,6 +106,11 @@ public:
 
     /** One sample in place, as a pair whose right sample is a copy of it. */
     void processMono (float* sample, float key) noexcept;
+
+    /** Forgets the signal as the core does, and clears the prefilter, the crest factor and
+        the release-time follower; the output smoother stands on the output gain.
+    */
+    void reset() noexcept;
 
     /** Linear. */
     float getOutputGain() const noexcept { return outputGain; }

@@ -52,6 +52,13 @@ public:
         return currentValue;
     }
 
+    /** Stands still on value, as after a long glide that ended there. */
+    void reset (float value) noexcept
+    {
+        currentValue = value;
+        previousValue = value;
+    }
+
     float getCurrentValue() const noexcept { return currentValue; }
     float getPreviousValue() const noexcept { return previousValue; }
     float getCoefficient() const noexcept { return coefficient; }
@@ -100,6 +107,9 @@ public:
 
         return value;
     }
+
+    /** Sets the value; the times and coefficients stay. */
+    void reset (float newValue) noexcept { value = newValue; }
 
     /** One step after setting the release time to timeMs (ms), as setReleaseTime then step would.
         The release coefficient is only read by a falling step, so only such a step works it out.

@@ -76,6 +76,15 @@ DovuvaruvAudioProcessor::DovuvaruvAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    for (int exponent = 1; exponent <= HalfBand::maxExponent; ++exponent)
+    {
+        oversamplers[(size_t) exponent - 1].audio.setFactorExponent (exponent);
+        oversamplers[(size_t) exponent - 1].key.setFactorExponent (exponent);
+    }
+
+    // Designed here once, so that no preparation on the audio thread has to.
+    HalfBand::getLatencySamples (1);
+
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Veltraxon", createParameterLayout());
     stateSnapshot.follow (valueTreeState->state);
 
@@ -103,22 +112,6 @@ DovuvaruvAudioProcessor::~DovuvaruvAudioProcessor() = default;
 const juce::String DovuvaruvAudioProcessor::getName() const
 {
     return "Veltraxon";
-}
-
-void DovuvaruvAudioProcessor::prepareToPlay (double, int)
-{
-}
-
-void DovuvaruvAudioProcessor::releaseResources()
-{
-}
-
-void DovuvaruvAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
 double DovuvaruvAudioProcessor::getTailLengthSeconds() const

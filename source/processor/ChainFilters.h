@@ -1,0 +1,217 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+/** The key high-pass: the framework's ladder filter (juce::dsp::LadderFilter) in its 24 dB
+    high-pass mode, for channel 0 only, worked inline one sample at a time so that the chain
+    can interleave it with the engine. Each sample comes out bit for bit as the framework's
+    filter gives it: the same saturation table, glides, drive and arithmetic in the same order.
+*/
+class KeyFilter
+{
+public:
+    KeyFilter()
+    {
+        setDrive (1.2f);
+
+        for (auto& a : mix)
+            a *= 1.2f;
+
+        setSampleRate (1000.0f);
+        setResonance (0.0f);
+        reset();
+    }
+
+    /** Takes the rate; the glides jump to their targets and the state is cleared. */
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept
+    {
+        setSampleRate ((float) spec.sampleRate);
+        reset();
+    }
+
+    /** Clears the state; the glides jump to their targets. */
+    void reset() noexcept
+    {
+        state.fill (0.0f);
+        cutoffTransform.setCurrentAndTargetValue (cutoffTransform.getTargetValue());
+        scaledResonance.setCurrentAndTargetValue (scaledResonance.getTargetValue());
+    }
+
+    /** In Hz; glides there over 50 ms. */
+    void setCutoffFrequencyHz (float newCutoff) noexcept
+    {
+        cutoffHz = newCutoff;
+        updateCutoff();
+    }
+
+    /** 0 to 1; glides there over 50 ms. */
+    void setResonance (float newResonance) noexcept
+    {
+        scaledResonance.setTargetValue (juce::jmap (newResonance, 0.1f, 1.0f));
+    }
+
+    /** Filters the next sample. */
+    forcedinline float processNextSample (float input) noexcept
+    {
+        beginNextSample (input);
+        return finishSample();
+    }
+
+    /** The first half of the next sample: the glides, the saturated input and feedback. Split
+        from the second half so that a caller can put other work between the two, and the
+        filter's long chain of dependent arithmetic does not hold everything else up.
+    */
+    forcedinline void beginNextSample (float input) noexcept
+    {
+        a1 = cutoffTransform.getNextValue();
+        const auto resonance = scaledResonance.getNextValue();
+
+        // Worked out again only when the glides move them.
+        if (a1 != lastA1)
+        {
+            lastA1 = a1;
+            const auto g = a1 * -1.0f + 1.0f;
+            b0 = g * (float) 0.76923076923;
+            b1 = g * (float) 0.23076923076;
+        }
+
+        if (resonance != lastResonance)
+        {
+            lastResonance = resonance;
+            feedback = resonance * -4.0f;
+        }
+
+        // The framework subtracts dx times the mode's compensation, which is 0 in this mode.
+        // No table entry is a zero, so the saturated feedback is never -0, and leaving the
+        // subtraction out cannot change a single bit.
+        const auto dx = gain * saturation (drive * input);
+        pendingA = dx + feedback * (gain2 * saturation (drive2 * state[4]));
+    }
+
+    /** The second half: the four stages. Returns the filtered sample. */
+    forcedinline float finishSample() noexcept
+    {
+        const auto a = pendingA;
+        const auto b = b1 * state[0] + a1 * state[1] + b0 * a;
+        const auto c = b1 * state[1] + a1 * state[2] + b0 * b;
+        const auto d = b1 * state[2] + a1 * state[3] + b0 * c;
+        const auto e = b1 * state[3] + a1 * state[4] + b0 * d;
+
+        state = { a, b, c, d, e };
+        return a * mix[0] + b * mix[1] + c * mix[2] + d * mix[3] + e * mix[4];
+    }
+
+private:
+    void setSampleRate (float newRate) noexcept
+    {
+        cutoffScaler = (float) (-2.0 * juce::MathConstants<double>::pi) / newRate;
+        cutoffTransform.reset (newRate, 0.05f);
+        scaledResonance.reset (newRate, 0.05f);
+        updateCutoff();
+    }
+
+    void setDrive (float newDrive) noexcept
+    {
+        drive = newDrive;
+        gain = std::pow (drive, -2.642f) * 0.6103f + 0.3903f;
+        drive2 = drive * 0.04f + 0.96f;
+        gain2 = std::pow (drive2, -2.642f) * 0.6103f + 0.3903f;
+    }
+
+    void updateCutoff() noexcept { cutoffTransform.setTargetValue (std::exp (cutoffHz * cutoffScaler)); }
+
+    float saturation (float x) const noexcept { return saturationTable (x); }
+
+    float drive = 0.0f, drive2 = 0.0f, gain = 0.0f, gain2 = 0.0f;
+    std::array<float, 5> mix { 1.0f, -4.0f, 6.0f, -4.0f, 1.0f };
+    std::array<float, 5> state {};
+    float a1 = 0.0f, lastA1 = std::numeric_limits<float>::quiet_NaN(), b0 = 0.0f, b1 = 0.0f, pendingA = 0.0f;
+    float lastResonance = std::numeric_limits<float>::quiet_NaN(), feedback = 0.0f;
+
+    juce::SmoothedValue<float> cutoffTransform, scaledResonance;
+    float cutoffHz = 200.0f, cutoffScaler = 0.0f;
+
+    juce::dsp::LookupTableTransform<float> saturationTable { [] (float x) { return std::tanh (x); }, -5.0f, 5.0f, 128 };
+};
+
+//==============================================================================
+/** The "Lift" bell: the framework's peak-filter coefficients in the framework's transposed
+    direct form II, worked inline. Designing a new bell touches no heap.
+*/
+class BellFilter
+{
+public:
+    /** A flat bell (20 Hz, Q 1, gain 1 at 44.1 kHz) with a cleared state. */
+    BellFilter() { setPeak (44100.0, 20.0f, 1.0f, 1.0f); }
+
+    /** Sample rate and centre in Hz, Q, and the linear gain at the centre; the state stays. */
+    void setPeak (double sampleRate, float frequency, float q, float gainFactor) noexcept
+    {
+        if (sampleRate == designRate && frequency == designFrequency && q == designQ && gainFactor == designGain)
+            return;
+
+        // The framework normalises by a0 exactly as it does for its own filters.
+        normalised = juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (sampleRate, frequency, q, gainFactor);
+        const auto* c = normalised.getRawCoefficients();
+        b0 = c[0];
+        b1 = c[1];
+        b2 = c[2];
+        a1 = c[3];
+        a2 = c[4];
+
+        designRate = sampleRate;
+        designFrequency = frequency;
+        designQ = q;
+        designGain = gainFactor;
+    }
+
+    void reset() noexcept { s1 = s2 = 0.0f; }
+
+    /** True while the bell is exactly flat (a gain of 1 gives b = a, b0 = 1) and holds nothing of
+        an earlier, non-flat bell (its first state is +0). Then each sample comes out as x + 0,
+        and passThrough gives what processSample would, bit for bit.
+    */
+    bool isTransparent() const noexcept
+    {
+        // With the centre below a quarter of the rate a1 is negative, which keeps the first
+        // state at +0 whatever zeros pass through.
+        return b0 == 1.0f && b1 == a1 && b2 == a2 && a1 < 0.0f && s1 == 0.0f && ! std::signbit (s1);
+    }
+
+    /** What processSample would do to each sample while isTransparent() holds. */
+    void passThrough (float* samples, int numSamples) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        const auto lastInput = samples[numSamples - 1];
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = samples[i] + 0.0f;
+
+        s1 = 0.0f;
+        s2 = (b2 * lastInput) - (a2 * samples[numSamples - 1]);
+    }
+
+    float processSample (float x) noexcept
+    {
+        const auto output = (b0 * x) + s1;
+        s1 = (b1 * x) - (a1 * output) + s2;
+        s2 = (b2 * x) - (a2 * output);
+        return output;
+    }
+
+    /** The normalised coefficients b0, b1, b2, a1, a2. */
+    const float* getCoefficients() const noexcept { return normalised.getRawCoefficients(); }
+
+private:
+    juce::dsp::IIR::Coefficients<float> normalised;
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float s1 = 0.0f, s2 = 0.0f;
+    double designRate = 0.0;
+    float designFrequency = 0.0f, designQ = 0.0f, designGain = 0.0f;
+};

@@ -1,0 +1,220 @@
+#pragma once
+
+#include "FourLanes.h"
+
+#include <array>
+#include <utility>
+
+/** One doubling stage of the framework's half-band polyphase IIR oversampling at its maximum
+    quality: the allpass coefficients of the up- and the down-sampling filter, each list
+    holding the direct path first and then the delayed path.
+*/
+struct HalfBandStageDesign
+{
+    static constexpr int maxSections = 12;
+
+    std::array<float, maxSections> up {}, down {};
+    int upSections = 0, upDirect = 0;
+    int downSections = 0, downDirect = 0;
+};
+
+namespace HalfBand
+{
+/** Up to three doublings: 2x, 4x and 8x. */
+constexpr int maxExponent = 3;
+
+/** Stage 0 (the first doubling) to 2, designed once by the framework's filter design. */
+const HalfBandStageDesign& getStageDesign (int stage);
+
+/** What the framework's oversampler for 2^exponent reports as its latency: base-rate samples, fraction included. */
+float getLatencySamples (int exponent);
+} // namespace HalfBand
+
+//==============================================================================
+/** The framework's half-band polyphase IIR oversampler (juce::dsp::Oversampling with
+    filterHalfBandPolyphaseIIR, maximum quality, no integer latency), worked one base-rate
+    sample at a time. Every lane gets, bit for bit, what the framework's oversampler gives its
+    channel when it runs block by block; the states are snapped toward zero at each block's
+    end as the framework does. Allocates nothing.
+
+    Lanes is float (one channel) or FourLanes (four channels through the same filters).
+*/
+template <typename Lanes>
+class HalfBandOversampler
+{
+public:
+    /** 1, 2 or 3 doublings; the states are cleared. */
+    void setFactorExponent (int exponent) noexcept;
+
+    /** 2, 4 or 8. */
+    int getFactor() const noexcept { return 1 << numStages; }
+
+    /** Clears every filter state. */
+    void reset() noexcept;
+
+    /** One base-rate sample in, getFactor() samples out. */
+    void up (Lanes input, Lanes* output) noexcept
+    {
+        Lanes scratch[1 << HalfBand::maxExponent];
+        Lanes* from = output;
+        Lanes* to = scratch;
+
+        // Each stage doubles the samples into the other buffer; the last one must land in output.
+        if (numStages % 2 != 0)
+            std::swap (from, to);
+
+        from[0] = input;
+        int count = 1;
+
+        for (int s = 0; s < numStages; ++s)
+        {
+            for (int j = 0; j < count; ++j)
+                stages[(size_t) s].up (from[j], to[2 * j], to[2 * j + 1]);
+
+            count *= 2;
+            std::swap (from, to);
+        }
+    }
+
+    /** getFactor() samples in (used as scratch), one base-rate sample out. */
+    Lanes down (Lanes* input) noexcept
+    {
+        int count = getFactor();
+
+        for (int s = numStages - 1; s >= 0; --s)
+        {
+            count /= 2;
+
+            for (int j = 0; j < count; ++j)
+                input[j] = stages[(size_t) s].down (input[2 * j], input[2 * j + 1]);
+        }
+
+        return input[0];
+    }
+
+    /** What the framework does to the filter states at the end of every block. */
+    void snapToZero() noexcept;
+
+private:
+    struct Stage
+    {
+        void setDesign (const HalfBandStageDesign& newDesign) noexcept;
+        void reset() noexcept;
+        void snapToZero() noexcept;
+
+        void up (Lanes x, Lanes& even, Lanes& odd) noexcept
+        {
+            // The framework's designs come in a few fixed sizes; those are unrolled.
+            if (upDirect == 4 && upSections == 7)
+                upFixed<4, 7> (x, even, odd);
+            else if (upDirect == 3 && upSections == 5)
+                upFixed<3, 5> (x, even, odd);
+            else if (upDirect == 2 && upSections == 4)
+                upFixed<2, 4> (x, even, odd);
+            else
+                upAny (x, even, odd);
+        }
+
+        Lanes down (Lanes even, Lanes odd) noexcept
+        {
+            if (downDirect == 3 && downSections == 6)
+                return downFixed<3, 6> (even, odd);
+
+            if (downDirect == 2 && downSections == 4)
+                return downFixed<2, 4> (even, odd);
+
+            if (downDirect == 2 && downSections == 3)
+                return downFixed<2, 3> (even, odd);
+
+            return downAny (even, odd);
+        }
+
+        // One allpass section of a path, as the framework works it.
+        static Lanes section (Lanes input, Lanes alpha, Lanes& state) noexcept
+        {
+            const auto output = alpha * input + state;
+            state = input - alpha * output;
+            return output;
+        }
+
+        template <int direct, int total>
+        void upFixed (Lanes x, Lanes& even, Lanes& odd) noexcept
+        {
+            auto input = x;
+
+            for (int n = 0; n < direct; ++n)
+                input = section (input, upAlpha[(size_t) n], upState[(size_t) n]);
+
+            even = input;
+            input = x;
+
+            for (int n = direct; n < total; ++n)
+                input = section (input, upAlpha[(size_t) n], upState[(size_t) n]);
+
+            odd = input;
+        }
+
+        void upAny (Lanes x, Lanes& even, Lanes& odd) noexcept
+        {
+            auto input = x;
+
+            for (int n = 0; n < upDirect; ++n)
+                input = section (input, upAlpha[(size_t) n], upState[(size_t) n]);
+
+            even = input;
+            input = x;
+
+            for (int n = upDirect; n < upSections; ++n)
+                input = section (input, upAlpha[(size_t) n], upState[(size_t) n]);
+
+            odd = input;
+        }
+
+        template <int direct, int total>
+        Lanes downFixed (Lanes even, Lanes odd) noexcept
+        {
+            auto input = even;
+
+            for (int n = 0; n < direct; ++n)
+                input = section (input, downAlpha[(size_t) n], downState[(size_t) n]);
+
+            const auto directOut = input;
+            input = odd;
+
+            for (int n = direct; n < total; ++n)
+                input = section (input, downAlpha[(size_t) n], downState[(size_t) n]);
+
+            const auto result = (delay + directOut) * half;
+            delay = input;
+            return result;
+        }
+
+        Lanes downAny (Lanes even, Lanes odd) noexcept
+        {
+            auto input = even;
+
+            for (int n = 0; n < downDirect; ++n)
+                input = section (input, downAlpha[(size_t) n], downState[(size_t) n]);
+
+            const auto directOut = input;
+            input = odd;
+
+            for (int n = downDirect; n < downSections; ++n)
+                input = section (input, downAlpha[(size_t) n], downState[(size_t) n]);
+
+            const auto result = (delay + directOut) * half;
+            delay = input;
+            return result;
+        }
+
+        std::array<Lanes, HalfBandStageDesign::maxSections> upAlpha {}, downAlpha {}, upState {}, downState {};
+        Lanes delay {}, half {};
+        int upSections = 0, upDirect = 0, downSections = 0, downDirect = 0;
+    };
+
+    std::array<Stage, HalfBand::maxExponent> stages;
+    int numStages = 0;
+};
+
+extern template class HalfBandOversampler<float>;
+extern template class HalfBandOversampler<FourLanes>;

@@ -1,0 +1,120 @@
+// The built LV2 bundle (through our lilv host) and the built VST3 bundle (through JUCE's hosting
+// classes) must sound exactly like the processor does here in the test host, and report the same
+// latency, for the same input, settings and block size.
+
+#include <gtest/gtest.h>
+
+#include "hosts/HostRun.h"
+#include "support/TestHost.h"
+
+#include <cstring>
+#include <map>
+
+#if defined(VELTRAXON_LV2HOST) && defined(VELTRAXON_VST3HOST)
+
+using namespace veltraxon;
+
+namespace
+{
+constexpr double sampleRate = 44100.0;
+
+juce::AudioBuffer<float> programme (int channels, int length)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+    juce::Random random (4711);
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            const auto t = (double) i / sampleRate;
+            const auto swell = 0.05 + 0.9 * std::pow (std::sin (juce::MathConstants<double>::pi * t * 3.0), 2.0);
+            const auto tone = std::sin (juce::MathConstants<double>::twoPi * (channel == 0 ? 110.0 : 165.0) * t);
+            const auto click = (i % 2205) < 30 ? 0.8 * (random.nextFloat() - 0.5f) : 0.0;
+            buffer.setSample (channel, i, (float) (swell * tone + click));
+        }
+    }
+
+    return buffer;
+}
+
+/** The same run in this process, through the test host. */
+juce::AudioBuffer<float> processHere (const juce::AudioBuffer<float>& input, const std::map<juce::String, float>& settings,
+                                      int blockSize, int& latency)
+{
+    test::TestHost host (input.getNumChannels(), sampleRate);
+
+    for (const auto& [id, value] : settings)
+        host.setParameter (id, value);
+
+    auto output = host.render (input, blockSize);
+    latency = host.getLatencySamples();
+    return output;
+}
+
+/** Samples that differ in any bit, the sign of a zero included. */
+int countDifferentSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return -1;
+
+    int differences = 0;
+
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            differences += std::memcmp (a.getReadPointer (channel) + i, b.getReadPointer (channel) + i, sizeof (float)) != 0 ? 1 : 0;
+
+    return differences;
+}
+
+struct Case
+{
+    const char* label;
+    int channels, length;
+    std::map<juce::String, float> settings;
+    bool withLv2; // the LV2 bundle offers stereo only
+};
+
+const Case cases[] = {
+    { "defaults", 2, 13230, {}, true },
+    { "compressing from the filtered key at 4x with soft clip, automatic release and makeup", 2, 13230,
+      { { "knob1", 25.0f }, { "knob2", 6.0f }, { "knob3", 20.0f }, { "knob4", 4.0f }, { "knob5", 2.0f }, { "knob6", 6.0f },
+        { "knob7", -3.0f }, { "knob8", 2.0f }, { "knob9", 1.5f }, { "os", 2.0f }, { "AutoGain power", 1.0f },
+        { "sideChain power", 1.0f }, { "transX power", 1.0f } },
+      true },
+    { "8x with automatic makeup at ratio step 1", 2, 8820, { { "os", 3.0f }, { "knob3", 15.0f }, { "AutoGain power", 1.0f } }, true },
+    { "mono at 2x", 1, 8820, { { "os", 1.0f }, { "knob3", 18.0f }, { "knob4", 3.0f }, { "knob9", 2.0f } }, false },
+};
+} // namespace
+
+TEST (RealHosts, TheBuiltBundlesSoundExactlyLikeTheProcessorInTheTestHostAndReportItsLatency)
+{
+    for (const auto& c : cases)
+    {
+        for (const int blockSize : { 512, 1 })
+        {
+            SCOPED_TRACE (testing::Message() << c.label << ", blocks of " << blockSize);
+
+            // Blocks of one sample take the host programs a while; a shorter signal says as much.
+            const auto input = programme (c.channels, blockSize == 1 ? 3000 : c.length);
+
+            int latency = -1;
+            const auto here = processHere (input, c.settings, blockSize, latency);
+
+            const auto vst3 = hosts::processWithHost (hosts::vst3Host(), input, sampleRate, c.settings, blockSize);
+            ASSERT_TRUE (vst3.ok) << vst3.log;
+            EXPECT_EQ (countDifferentSamples (vst3.samples, here), 0);
+            EXPECT_EQ (vst3.latency, latency);
+
+            if (c.withLv2)
+            {
+                const auto lv2 = hosts::processWithHost (hosts::lv2Host(), input, sampleRate, c.settings, blockSize);
+                ASSERT_TRUE (lv2.ok) << lv2.log;
+                EXPECT_EQ (countDifferentSamples (lv2.samples, here), 0);
+                EXPECT_EQ (lv2.latency, latency);
+            }
+        }
+    }
+}
+
+#endif
