@@ -134,7 +134,12 @@ void TestHost::restoreState (const juce::MemoryBlock& state)
 juce::AudioProcessorEditor* TestHost::openEditor()
 {
     if (editor == nullptr)
+    {
+        if (settingsGuard == nullptr)
+            settingsGuard = std::make_unique<CommonSettingsGuard>();
+
         editor.reset (processor->createEditorIfNeeded());
+    }
 
     return editor.get();
 }
