@@ -146,6 +146,10 @@ juce::AudioProcessorEditor* TestHost::openEditor()
 
 void TestHost::closeEditor()
 {
+    // A host's wrapper tells the processor first, as the editor's base class expects.
+    if (editor != nullptr)
+        processor->editorBeingDeleted (editor.get());
+
     editor.reset();
 }
 
