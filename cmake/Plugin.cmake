@@ -58,8 +58,13 @@ target_compile_definitions (Veltraxon PUBLIC
 target_link_libraries (Veltraxon
     PRIVATE
         veltraxon_warnings
-    PUBLIC
-        veltraxon_engine
         juce::juce_audio_utils
         juce::juce_dsp
+    PUBLIC
+        veltraxon_engine
         juce::juce_recommended_config_flags)
+
+# The JUCE modules compile once, into this target. Consumers (tests, benchmarks) see the same
+# headers and configuration without compiling the module sources again.
+target_include_directories (Veltraxon INTERFACE $<TARGET_PROPERTY:Veltraxon,INCLUDE_DIRECTORIES>)
+target_compile_definitions (Veltraxon INTERFACE $<TARGET_PROPERTY:Veltraxon,COMPILE_DEFINITIONS>)

@@ -1,5 +1,6 @@
 #include "ProcessorPresetManager.h"
 
+// The box is part of the editor; a build without it has no box to point at the new tree.
 #if __has_include("PresetBox.h")
  #include "PresetBox.h"
  #define VELTRAXON_HAS_PRESET_BOX 1

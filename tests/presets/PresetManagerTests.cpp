@@ -178,6 +178,28 @@ TEST_F (PresetManager, SavesToAnotherFolderAndExtensionUnderTheFilesName)
     EXPECT_EQ (currentName (host), juce::var ("Mix"));
 }
 
+TEST_F (PresetManager, ASavedPresetIsNamedAfterItsFileUpToTheLastDot)
+{
+    TestHost host;
+
+    const std::pair<const char*, const char*> rows[] = {
+        { "Drums.Bus.rcp", "Drums.Bus" },
+        { "Lead.RCP", "Lead" },
+        { ".rcp", ".rcp" },
+        { "No Extension", "No Extension" },
+    };
+
+    for (const auto& [fileName, name] : rows)
+    {
+        SCOPED_TRACE (fileName);
+        const auto file = presetFile (fileName);
+        host.getProcessor().getPresetManager().savePreset (nullptr, file);
+
+        EXPECT_EQ (currentName (host), juce::var (name));
+        EXPECT_EQ (treeOf (contentOf (file)).getProperty ("Current_Selected_Preset"), juce::var (name));
+    }
+}
+
 TEST_F (PresetManager, ASaveOntoAFolderChangesNeitherTheFolderNorTheMarks)
 {
     TestHost host;

@@ -231,17 +231,20 @@ TEST (ProcessorState, OddStoredValuesLeaveEveryParameterInsideItsRange)
         { "void", "knob1", juce::var(), 0.0f },
     };
 
+    // Every row starts away from its expected value, so that a value left alone shows.
+    TestHost host;
+
+    for (const auto& [id, value] : nonDefaultValues)
+        host.setParameter (id, value);
+
+    TestHost::pumpMessages (copyPeriodMs);
+    const auto start = host.saveState();
+
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.label);
-        TestHost host;
-
-        // Start away from the expected value, so that a value left alone shows.
-        for (const auto& [id, value] : nonDefaultValues)
-            host.setParameter (id, value);
-
-        TestHost::pumpMessages (copyPeriodMs);
-        host.restoreState (streamOf (withParameterValue (host.getValueTreeState().state, row.id, row.value)));
+        host.restoreState (start);
+        host.restoreState (streamOf (withParameterValue (treeOf (start), row.id, row.value)));
 
         expectEveryParameterInRange (host);
         EXPECT_NEAR (host.getParameterValue (row.id), row.expected, 1.0e-4f);

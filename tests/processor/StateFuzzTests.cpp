@@ -232,17 +232,17 @@ TEST (StateFuzz, SeededMutationsOfStatesNeverCrashAndLeaveEveryParameterInRange)
         return result << " (input " << tried << ")";
     };
 
-    for (int i = 0; i < 6000; ++i)
+    for (int i = 0; i < 15000; ++i)
     {
         const auto& seed = corpus.seeds.getReference (mutator.below (corpus.seeds.size()));
         const auto& other = corpus.seeds.getReference (mutator.below (corpus.seeds.size()));
         ASSERT_TRUE (attempt (mutator.mutateBytes (seed, other)));
     }
 
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 1000; ++i)
         ASSERT_TRUE (attempt (mutator.randomBytes()));
 
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 4000; ++i)
         ASSERT_TRUE (attempt (mutator.mutateTree (i % 2 == 0 ? corpus.defaultTree : corpus.changedTree)));
 
     // After all that, a good state still restores exactly.

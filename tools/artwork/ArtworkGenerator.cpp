@@ -163,6 +163,12 @@ int run (const juce::StringArray& args)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    struct FontRelease
+    {
+        ~FontRelease() { artwork::releaseFonts(); }
+    } fontRelease;
+
     juce::StringArray args;
 
     for (int i = 1; i < argc; ++i)

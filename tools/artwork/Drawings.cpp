@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace artwork
@@ -37,10 +38,20 @@ struct Fonts
     juce::Typeface::Ptr serifBold = loadTypeface ("DejaVuSerifCondensed-Bold.ttf");
 };
 
+std::unique_ptr<Fonts>& fontStore()
+{
+    static std::unique_ptr<Fonts> store;
+    return store;
+}
+
 const Fonts& fonts()
 {
-    static const Fonts f;
-    return f;
+    auto& store = fontStore();
+
+    if (store == nullptr)
+        store = std::make_unique<Fonts>();
+
+    return *store;
 }
 
 juce::Font fontOf (const juce::Typeface::Ptr& typeface, float height, float kerning = 0.0f)
@@ -918,7 +929,7 @@ std::string manualPdf()
         { false, 10, 13, "RATIO (2, 4, 10, 20 : 1): four steps; the higher ratios use a softer, wider knee." },
         { false, 10, 13, "ATTACK (0.1, 0.3, 1, 3, 10, 30 ms): how quickly gain reduction sets in." },
         { false, 10, 13, "RELEASE (0.1, 0.3, 0.6, 1.2, 2.4 s, AUTO): AUTO follows the crest factor of the music." },
-        { false, 10, 13, "MAKEUP (-48 to +24 dB): output gain after compression." },
+        { false, 10, 13, "MAKEUP (-48 to +24 dB): output gain, applied after the wet/dry mix." },
         { false, 10, 13, "AUTO GAIN: adds makeup gain that follows threshold and ratio." },
         { true, 12, 22, "Input and output" },
         { false, 10, 15, "INPUT (-48 to +24 dB): gain before the compressor." },
@@ -993,6 +1004,8 @@ Artwork pictureFile (const std::string& name, Picture picture)
 } // namespace
 
 //==============================================================================
+void releaseFonts() { fontStore().reset(); }
+
 std::vector<Artwork> drawAllArtwork()
 {
     std::vector<Artwork> all;

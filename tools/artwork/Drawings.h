@@ -24,6 +24,9 @@ std::vector<Artwork> drawAllArtwork();
 /** A review sheet: the editor put together at a few control settings, then every strip and picture. */
 juce::Image drawContactSheet (const std::vector<Artwork>& artwork);
 
+/** Drops the loaded fonts; call before JUCE shuts down, which must not find typefaces still alive. */
+void releaseFonts();
+
 /** The picture as a JUCE image (premultiplied ARGB, or RGB), for the contact sheet. */
 juce::Image toImage (const Picture& picture);
 } // namespace artwork
