@@ -54,12 +54,12 @@ TEST (HostAgreement, Vst3AndLv2GiveTheSameSamplesAndLatencyForTheSameSettingsAnd
         int blockSize;
         std::map<juce::String, float> settings;
     } cases[] = {
-        { "defaults in blocks of 512", 512, {} },
-        { "compressing in blocks of 1", 1, { { "knob3", 20.0f }, { "knob4", 4.0f }, { "knob5", 2.0f } } },
-        { "every parameter changed in blocks of 100", 100, everyParameterChanged() },
-        { "8x oversampling with half dry in blocks of 64",
-          64,
-          { { "os", 3.0f }, { "knob1", 50.0f }, { "knob2", 6.0f }, { "knob6", 6.0f } } },
+        {"defaults in blocks of 512", 512, {}},
+        {"compressing in blocks of 1", 1, {{"knob3", 20.0f}, {"knob4", 4.0f}, {"knob5", 2.0f}}},
+        {"every parameter changed in blocks of 100", 100, everyParameterChanged()},
+        {"8x oversampling with half dry in blocks of 64",
+         64,
+         {{"os", 3.0f}, {"knob1", 50.0f}, {"knob2", 6.0f}, {"knob6", 6.0f}}},
     };
 
     const auto input = makeTestSignal (2, 6000, sampleRate);
@@ -86,8 +86,8 @@ TEST (HostAgreement, Vst3AndLv2GiveTheSameSamplesAndLatencyForTheSameSettingsAnd
 TEST (HostAgreement, TheVst3HostProgramProcessesMonoAsMono)
 {
     const auto input = makeTestSignal (1, 3000, sampleRate);
-    const auto vst3 = processWithHost (vst3Host(), input, sampleRate, { { "knob3", 15.0f } }, 256);
-    const auto inProcess = processInThisProcess (input, { { "knob3", 15.0f } }, 256);
+    const auto vst3 = processWithHost (vst3Host(), input, sampleRate, {{"knob3", 15.0f}}, 256);
+    const auto inProcess = processInThisProcess (input, {{"knob3", 15.0f}}, 256);
 
     ASSERT_TRUE (vst3.ok) << vst3.log;
     ASSERT_TRUE (inProcess.ok) << inProcess.log;
@@ -99,10 +99,10 @@ TEST (HostAgreement, BothHostProgramsRefuseAParameterThePluginDoesNotHave)
 {
     const auto input = makeTestSignal (2, 512, sampleRate);
 
-    for (const auto& program : { lv2Host(), vst3Host() })
+    for (const auto& program : {lv2Host(), vst3Host()})
     {
         SCOPED_TRACE (program.name);
-        const auto result = processWithHost (program, input, sampleRate, { { "knob10", 1.0f } }, 512);
+        const auto result = processWithHost (program, input, sampleRate, {{"knob10", 1.0f}}, 512);
         EXPECT_FALSE (result.ok);
         EXPECT_TRUE (result.log.contains ("knob10")) << result.log;
     }

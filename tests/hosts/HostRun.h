@@ -3,7 +3,9 @@
 // Runs one of the offline host programs (veltraxon-lv2host, veltraxon-vst3host) on a buffer and
 // hands back what the real binary made of it, so any test can compare a host's output with its own.
 // Needs only juce_core and juce_audio_formats; the tool and bundle paths come from the build
-// (cmake/HostTests.cmake defines them for the targets that use this header).
+// (cmake/HostTests.cmake defines them for VeltraxonTests and VeltraxonHostTests). A target that
+// uses this header also needs the programs and bundles built first: VeltraxonHostTests depends on
+// them; give VeltraxonTests the same add_dependencies when a test there starts to use it.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -32,7 +34,7 @@ struct HostProgram
 /** The lilv host, seeing only the build's LV2 folder. */
 inline HostProgram lv2Host()
 {
-    return { "LV2", juce::File (VELTRAXON_LV2HOST), { "--lv2-path", VELTRAXON_LV2_DIR } };
+    return {"LV2", juce::File (VELTRAXON_LV2HOST), {"--lv2-path", VELTRAXON_LV2_DIR}};
 }
 #endif
 
@@ -40,7 +42,7 @@ inline HostProgram lv2Host()
 /** The VST3 host on JUCE's hosting classes, loading the build's bundle. */
 inline HostProgram vst3Host()
 {
-    return { "VST3", juce::File (VELTRAXON_VST3HOST), { "--vst3", VELTRAXON_VST3_BUNDLE } };
+    return {"VST3", juce::File (VELTRAXON_VST3HOST), {"--vst3", VELTRAXON_VST3_BUNDLE}};
 }
 #endif
 
@@ -108,11 +110,11 @@ inline HostOutput processWithHost (const HostProgram& program, const juce::Audio
         writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples());
     }
 
-    juce::StringArray arguments { "process", inFile.getFile().getFullPathName(), outFile.getFile().getFullPathName(),
-                                  "--block", juce::String (blockSize) };
+    juce::StringArray arguments{"process", inFile.getFile().getFullPathName(), outFile.getFile().getFullPathName(),
+                                "--block", juce::String (blockSize)};
 
     for (const auto& [id, value] : settings)
-        arguments.addArray ({ "--set", id + "=" + juce::String (value, 9) });
+        arguments.addArray ({"--set", id + "=" + juce::String (value, 9)});
 
     if (runProgram (program, arguments, result.log) != 0)
         return result;

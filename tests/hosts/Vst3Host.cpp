@@ -100,6 +100,25 @@ void processInBlocks (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& bu
     }
 }
 
+bool waitForStateChange (juce::AudioProcessor& plugin, const juce::MemoryBlock& before, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+
+    for (;;)
+    {
+        juce::MemoryBlock now;
+        plugin.getStateInformation (now);
+
+        if (now != before)
+            return true;
+
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        settle (20);
+    }
+}
+
 void settle (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);

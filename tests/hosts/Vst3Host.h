@@ -33,6 +33,9 @@ bool applySettings (juce::AudioProcessor& plugin, const std::map<juce::String, f
 /** Processes the buffer in place, in blocks of blockSize samples (the last one may be shorter). */
 void processInBlocks (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& buffer, int blockSize);
 
+/** Waits until the plug-in's saved state differs from before (its timers copy parameter values into it); false on timeout, in ms. */
+bool waitForStateChange (juce::AudioProcessor& plugin, const juce::MemoryBlock& before, int timeoutMs);
+
 /** Gives the plug-in's own message thread time to run its timers (parameter values reach its state this way), in ms. */
 void settle (int milliseconds);
 } // namespace veltraxon::hosts

@@ -215,7 +215,8 @@ int main (int argc, char** argv)
     }
     catch (const UsageError& e)
     {
-        std::cerr << "veltraxon-vst3host: " << e.what() << "\n\n" << usage;
+        std::cerr << "veltraxon-vst3host: " << e.what() << "\n\n"
+                  << usage;
     }
     catch (const std::exception& e)
     {

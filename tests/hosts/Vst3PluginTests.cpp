@@ -12,7 +12,7 @@ namespace
 constexpr double sampleRate = 44100.0;
 
 // The plug-in copies parameter changes into its saved state from a timer that waits up to 500 ms.
-constexpr int stateSettleMs = 700;
+constexpr int stateSettleMs = 3000;
 
 juce::File bundle()
 {
@@ -113,11 +113,11 @@ TEST_F (Vst3Plugin, TakesMonoAndStereoButNoMixedOrSurroundLayouts)
         juce::AudioChannelSet in, out;
         bool supported;
     } cases[] = {
-        { "mono to mono", mono, mono, true },
-        { "stereo to stereo", stereo, stereo, true },
-        { "mono to stereo", mono, stereo, false },
-        { "stereo to mono", stereo, mono, false },
-        { "5.1 to 5.1", surround, surround, false },
+        {"mono to mono", mono, mono, true},
+        {"stereo to stereo", stereo, stereo, true},
+        {"mono to stereo", mono, stereo, false},
+        {"stereo to mono", stereo, mono, false},
+        {"5.1 to 5.1", surround, surround, false},
     };
 
     juce::String error;
@@ -190,10 +190,13 @@ TEST_F (Vst3Plugin, StateSavedByOneInstanceRestoresEveryParameterInAnother)
     {
         auto source = load();
         ASSERT_NE (source, nullptr);
+        juce::MemoryBlock before;
+        source->getStateInformation (before);
+
         juce::String error;
         ASSERT_TRUE (applySettings (*source, settings, error)) << error;
         runSilence (*source);
-        settle (stateSettleMs);
+        ASSERT_TRUE (waitForStateChange (*source, before, stateSettleMs));
 
         for (const auto& [id, value] : settings)
         {
@@ -234,14 +237,14 @@ TEST_F (Vst3Plugin, AChunkThatIsNotItsStateLeavesEveryParameterAsItWas)
         const char* label;
         juce::MemoryBlock bytes;
     } cases[] = {
-        { "empty", {} },
-        { "zero bytes", juce::MemoryBlock (32, true) },
-        { "a short text", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) },
+        {"empty", {}},
+        {"zero bytes", juce::MemoryBlock (32, true)},
+        {"a short text", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8())},
     };
 
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    const std::map<juce::String, float> settings { { "knob3", 12.5f }, { "knob4", 2.0f }, { "transX power", 1.0f } };
+    const std::map<juce::String, float> settings{{"knob3", 12.5f}, {"knob4", 2.0f}, {"transX power", 1.0f}};
     juce::String error;
     ASSERT_TRUE (applySettings (*plugin, settings, error)) << error;
     runSilence (*plugin);
@@ -268,18 +271,22 @@ TEST_F (Vst3Plugin, ProcessesAShortSignalToFiniteSoundAtEveryBlockSizeAndWidth)
     {
         int channels, blockSize, oversampling;
     } cases[] = {
-        { 2, 512, 0 }, { 2, 1, 0 }, { 1, 512, 0 }, { 1, 1, 0 }, { 2, 1, 3 }, { 1, 64, 1 },
+        {2, 512, 0},
+        {2, 1, 0},
+        {1, 512, 0},
+        {1, 1, 0},
+        {2, 1, 3},
+        {1, 64, 1},
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.channels) + " channels, blocks of " + juce::String (c.blockSize)
-                      + ", oversampling choice " + juce::String (c.oversampling));
+        SCOPED_TRACE (juce::String (c.channels) + " channels, blocks of " + juce::String (c.blockSize) + ", oversampling choice " + juce::String (c.oversampling));
 
         auto plugin = load (c.channels, c.blockSize);
         ASSERT_NE (plugin, nullptr);
         juce::String error;
-        ASSERT_TRUE (applySettings (*plugin, { { "os", static_cast<float> (c.oversampling) } }, error)) << error;
+        ASSERT_TRUE (applySettings (*plugin, {{"os", static_cast<float> (c.oversampling)}}, error)) << error;
 
         const auto input = makeTestSignal (c.channels, 4410, sampleRate);
         auto output = input;
@@ -297,15 +304,33 @@ TEST_F (Vst3Plugin, ReportsTheLatencyOfEachOversamplingChoiceAsItChanges)
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
 
-    for (const int choice : { 0, 2, 3, 1, 0, 2 })
+    for (const int choice : {0, 2, 3, 1, 0, 2})
     {
         SCOPED_TRACE ("oversampling choice " + juce::String (choice));
         juce::String error;
-        ASSERT_TRUE (applySettings (*plugin, { { "os", static_cast<float> (choice) } }, error)) << error;
+        ASSERT_TRUE (applySettings (*plugin, {{"os", static_cast<float> (choice)}}, error)) << error;
         runSilence (*plugin);
         settle (150);
         EXPECT_EQ (plugin->getLatencySamples(), expectedLatency (choice));
     }
 
     EXPECT_GT (expectedLatency (1), 0) << "the oversamplers should delay the sound";
+}
+
+TEST_F (Vst3Plugin, TheHostsBypassPassesTheInputThroughUntouchedAndUndelayed)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    juce::String error;
+    ASSERT_TRUE (applySettings (*plugin, {{"os", 3.0f}, {"knob3", 20.0f}, {"knob7", 12.0f}}, error)) << error;
+
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+
+    const auto input = makeTestSignal (2, 4096, sampleRate);
+    auto output = input;
+    processInBlocks (*plugin, output, 512);
+
+    EXPECT_EQ (maxDifference (output, input), 0.0f);
 }

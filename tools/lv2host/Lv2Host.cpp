@@ -10,6 +10,7 @@
 #include <serd/serd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -19,80 +20,83 @@ namespace lv2host
 {
 namespace
 {
-    constexpr auto rdfsLabelUri = "http://www.w3.org/2000/01/rdf-schema#label";
+constexpr auto rdfsLabelUri = "http://www.w3.org/2000/01/rdf-schema#label";
 
-    // Room for one patch:Set per parameter many times over; the plug-in's own minimum is far below.
-    constexpr size_t sequenceBytes = 1 << 16;
+// Room for one patch:Set per parameter many times over; the plug-in's own minimum is far below.
+constexpr size_t sequenceBytes = 1 << 16;
 
-    /** Owns a LilvNode for the length of a scope. */
-    struct Node
+/** Owns a LilvNode for the length of a scope. */
+struct Node
+{
+    explicit Node (LilvNode* n)
+        : node (n)
     {
-        explicit Node (LilvNode* n) : node (n) {}
-        ~Node() { lilv_node_free (node); }
-        Node (const Node&) = delete;
-        Node& operator= (const Node&) = delete;
-        LilvNode* get() const noexcept { return node; }
-        explicit operator bool() const noexcept { return node != nullptr; }
-        LilvNode* node;
-    };
+    }
+    ~Node() { lilv_node_free (node); }
+    Node (const Node&) = delete;
+    Node& operator= (const Node&) = delete;
+    LilvNode* get() const noexcept { return node; }
+    explicit operator bool() const noexcept { return node != nullptr; }
+    LilvNode* node;
+};
 
-    float nodeAsFloat (const LilvNode* node, float fallback)
+float nodeAsFloat (const LilvNode* node, float fallback)
+{
+    if (node != nullptr && (lilv_node_is_float (node) || lilv_node_is_int (node)))
+        return lilv_node_as_float (node);
+
+    return fallback;
+}
+
+/** Collects, in document order, the objects of "<plugin> patch:writable ?x" in one Turtle file. */
+struct WritableReader
+{
+    std::string pluginUri;
+    SerdEnv* env = nullptr;
+    std::vector<std::string> found;
+
+    std::string expand (const SerdNode* node) const
     {
-        if (node != nullptr && (lilv_node_is_float (node) || lilv_node_is_int (node)))
-            return lilv_node_as_float (node);
+        SerdNode expanded = serd_env_expand_node (env, node);
 
-        return fallback;
+        if (expanded.buf == nullptr)
+            return node->type == SERD_URI ? std::string (reinterpret_cast<const char*> (node->buf), node->n_bytes)
+                                          : std::string();
+
+        std::string result (reinterpret_cast<const char*> (expanded.buf), expanded.n_bytes);
+        serd_node_free (&expanded);
+        return result;
     }
 
-    /** Collects, in document order, the objects of "<plugin> patch:writable ?x" in one Turtle file. */
-    struct WritableReader
+    void read (const std::string& fileUri)
     {
-        std::string pluginUri;
-        SerdEnv* env = nullptr;
-        std::vector<std::string> found;
+        SerdNode base = serd_node_from_string (SERD_URI, reinterpret_cast<const uint8_t*> (fileUri.c_str()));
+        env = serd_env_new (&base);
 
-        std::string expand (const SerdNode* node) const
-        {
-            SerdNode expanded = serd_env_expand_node (env, node);
+        auto* reader = serd_reader_new (
+            SERD_TURTLE, this, nullptr,
+            [] (void* handle, const SerdNode* uri)
+            { return serd_env_set_base_uri (static_cast<WritableReader*> (handle)->env, uri); },
+            [] (void* handle, const SerdNode* name, const SerdNode* uri)
+            { return serd_env_set_prefix (static_cast<WritableReader*> (handle)->env, name, uri); },
+            [] (void* handle, SerdStatementFlags, const SerdNode*, const SerdNode* subject,
+                const SerdNode* predicate, const SerdNode* object, const SerdNode*, const SerdNode*)
+            {
+                auto& self = *static_cast<WritableReader*> (handle);
 
-            if (expanded.buf == nullptr)
-                return node->type == SERD_URI ? std::string (reinterpret_cast<const char*> (node->buf), node->n_bytes)
-                                               : std::string();
+                if (self.expand (predicate) == LV2_PATCH__writable && self.expand (subject) == self.pluginUri)
+                    self.found.push_back (self.expand (object));
 
-            std::string result (reinterpret_cast<const char*> (expanded.buf), expanded.n_bytes);
-            serd_node_free (&expanded);
-            return result;
-        }
+                return SERD_SUCCESS;
+            },
+            nullptr);
 
-        void read (const std::string& fileUri)
-        {
-            SerdNode base = serd_node_from_string (SERD_URI, reinterpret_cast<const uint8_t*> (fileUri.c_str()));
-            env = serd_env_new (&base);
-
-            auto* reader = serd_reader_new (
-                SERD_TURTLE, this, nullptr,
-                [] (void* handle, const SerdNode* uri)
-                { return serd_env_set_base_uri (static_cast<WritableReader*> (handle)->env, uri); },
-                [] (void* handle, const SerdNode* name, const SerdNode* uri)
-                { return serd_env_set_prefix (static_cast<WritableReader*> (handle)->env, name, uri); },
-                [] (void* handle, SerdStatementFlags, const SerdNode*, const SerdNode* subject,
-                    const SerdNode* predicate, const SerdNode* object, const SerdNode*, const SerdNode*)
-                {
-                    auto& self = *static_cast<WritableReader*> (handle);
-
-                    if (self.expand (predicate) == LV2_PATCH__writable && self.expand (subject) == self.pluginUri)
-                        self.found.push_back (self.expand (object));
-
-                    return SERD_SUCCESS;
-                },
-                nullptr);
-
-            serd_reader_read_file (reader, reinterpret_cast<const uint8_t*> (fileUri.c_str()));
-            serd_reader_free (reader);
-            serd_env_free (env);
-            env = nullptr;
-        }
-    };
+        serd_reader_read_file (reader, reinterpret_cast<const uint8_t*> (fileUri.c_str()));
+        serd_reader_free (reader);
+        serd_env_free (env);
+        env = nullptr;
+    }
+};
 } // namespace
 
 std::string escapeParameterId (const std::string& id)
@@ -109,7 +113,7 @@ std::string escapeParameterId (const std::string& id)
         else if (c == '.' || c == '~' || c == '(' || c == ')')
             result += '_';
         else
-            result += { '_', hex[c >> 4], hex[c & 15] };
+            result += {'_', hex[c >> 4], hex[c & 15]};
     }
 
     if (! result.empty() && (std::isdigit (static_cast<unsigned char> (result[0])) || result[0] == '-'))
@@ -141,8 +145,7 @@ Host::Host (const std::string& lv2Path, const std::string& pluginUri)
     if (pluginUri.empty())
     {
         if (lilv_plugins_size (plugins) != 1)
-            throw std::runtime_error ("expected exactly one plug-in under the LV2 path, found "
-                                      + std::to_string (lilv_plugins_size (plugins)));
+            throw std::runtime_error ("expected exactly one plug-in under the LV2 path, found " + std::to_string (lilv_plugins_size (plugins)));
 
         plugin = lilv_plugins_get (plugins, lilv_plugins_begin (plugins));
     }
@@ -194,7 +197,7 @@ void Host::readParameters()
     const auto* dataUris = lilv_plugin_get_data_uris (plugin);
 
     LILV_FOREACH (nodes, i, dataUris)
-        reader.read (lilv_node_as_uri (lilv_nodes_get (dataUris, i)));
+    reader.read (lilv_node_as_uri (lilv_nodes_get (dataUris, i)));
 
     Node label (lilv_new_uri (world, rdfsLabelUri));
     Node minimum (lilv_new_uri (world, LV2_CORE__minimum));
@@ -204,7 +207,8 @@ void Host::readParameters()
 
     for (const auto& uri : reader.found)
     {
-        if (std::any_of (info.parameters.begin(), info.parameters.end(), [&] (const auto& p) { return p.uri == uri; }))
+        if (std::any_of (info.parameters.begin(), info.parameters.end(), [&] (const auto& p)
+                         { return p.uri == uri; }))
             continue;
 
         ParameterInfo parameter;
@@ -244,7 +248,8 @@ const ParameterInfo* Host::findParameter (const std::string& key) const
 
 //==============================================================================
 Instance::Instance (Host& h, double sampleRate, int maxBlock)
-    : host (h), maxBlockSize (maxBlock)
+    : host (h)
+    , maxBlockSize (maxBlock)
 {
     if (maxBlockSize < 1)
         throw std::runtime_error ("the block size must be at least 1");
@@ -266,21 +271,21 @@ Instance::Instance (Host& h, double sampleRate, int maxBlock)
 
     const auto option = [&] (const char* key, LV2_URID type, const void* value)
     {
-        return LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, urids.map (key), sizeof (int32_t), type, value };
+        return LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, urids.map (key), sizeof (int32_t), type, value};
     };
 
-    options = { option (LV2_BUF_SIZE__minBlockLength, atomInt, &minBlockLength),
-                option (LV2_BUF_SIZE__maxBlockLength, atomInt, &maxBlockLength),
-                option (LV2_BUF_SIZE__nominalBlockLength, atomInt, &maxBlockLength),
-                option (LV2_BUF_SIZE__sequenceSize, atomInt, &sequenceSize),
-                option (LV2_PARAMETERS__sampleRate, atomFloat, &sampleRateOption),
-                LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+    options = {option (LV2_BUF_SIZE__minBlockLength, atomInt, &minBlockLength),
+               option (LV2_BUF_SIZE__maxBlockLength, atomInt, &maxBlockLength),
+               option (LV2_BUF_SIZE__nominalBlockLength, atomInt, &maxBlockLength),
+               option (LV2_BUF_SIZE__sequenceSize, atomInt, &sequenceSize),
+               option (LV2_PARAMETERS__sampleRate, atomFloat, &sampleRateOption),
+               LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
 
-    mapFeature = { LV2_URID__map, urids.getMapFeature() };
-    unmapFeature = { LV2_URID__unmap, urids.getUnmapFeature() };
-    optionsFeature = { LV2_OPTIONS__options, options.data() };
-    boundedBlockFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    features = { &mapFeature, &unmapFeature, &optionsFeature, &boundedBlockFeature, nullptr };
+    mapFeature = {LV2_URID__map, urids.getMapFeature()};
+    unmapFeature = {LV2_URID__unmap, urids.getUnmapFeature()};
+    optionsFeature = {LV2_OPTIONS__options, options.data()};
+    boundedBlockFeature = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
+    features = {&mapFeature, &unmapFeature, &optionsFeature, &boundedBlockFeature, nullptr};
 
     instance = lilv_plugin_instantiate (host.getPlugin(), sampleRate, features.data());
 
@@ -296,7 +301,7 @@ Instance::Instance (Host& h, double sampleRate, int maxBlock)
     Node outputPort (lilv_new_uri (world, LV2_CORE__OutputPort));
 
     const auto latencyIndex = lilv_plugin_has_latency (plugin) ? static_cast<int64_t> (lilv_plugin_get_latency_port_index (plugin))
-                                                               : int64_t { -1 };
+                                                               : int64_t{-1};
 
     for (uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
     {
@@ -451,7 +456,7 @@ void Instance::run (const float* const* in, float* const* out, int numFrames)
         auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (sequenceIn.data());
         sequence->atom.type = atomSequence;
         sequence->atom.size = sizeof (LV2_Atom_Sequence_Body);
-        sequence->body = { 0, 0 };
+        sequence->body = {0, 0};
     }
 }
 

@@ -59,7 +59,7 @@ private:
     std::mutex mutex;
     std::deque<std::string> uris;
     std::unordered_map<std::string, LV2_URID> ids;
-    LV2_URID_Map mapFeature {};
-    LV2_URID_Unmap unmapFeature {};
+    LV2_URID_Map mapFeature{};
+    LV2_URID_Unmap unmapFeature{};
 };
 } // namespace lv2host

@@ -6,6 +6,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,8 @@ constexpr auto usage =
     "  --block N         frames per run call, 1 or more (default 512)\n"
     "  --set ID=VALUE    parameter value in its own units, sent before the first block; ID is the\n"
     "                    plug-in's parameter ID, the URI's last part or the whole URI\n"
-    "  --settle-ms MS    state-roundtrip: wait before saving, so the plug-in's own timers catch up (default 1000)\n"
+    "  --settle-ms MS    state-roundtrip: the longest wait for the set values to reach the plug-in's state,\n"
+    "                    which its own timers copy them into (default 3000)\n"
     "  --print-state     state-roundtrip: also print the saved Turtle\n"
     "\n"
     "Output lines are tab-separated: name, uri, audio-inputs, audio-outputs, latency,\n"
@@ -45,7 +47,7 @@ struct Options
     std::vector<std::pair<std::string, float>> settings;
     double rate = 44100.0;
     int block = 512;
-    int settleMs = 1000;
+    int settleMs = 3000;
     bool printState = false;
 };
 
@@ -180,7 +182,7 @@ int process (lv2host::Host& host, const Options& options)
 
     const auto& info = host.getInfo();
 
-    SF_INFO inFormat {};
+    SF_INFO inFormat{};
     auto* inFile = sf_open (options.files[0].c_str(), SFM_READ, &inFormat);
 
     if (inFile == nullptr)
@@ -195,8 +197,7 @@ int process (lv2host::Host& host, const Options& options)
         throw std::runtime_error ("short read from " + options.files[0]);
 
     if (inFormat.channels != info.audioInputs)
-        throw std::runtime_error ("the plug-in has " + std::to_string (info.audioInputs) + " audio inputs, the file "
-                                  + std::to_string (inFormat.channels) + " channels");
+        throw std::runtime_error ("the plug-in has " + std::to_string (info.audioInputs) + " audio inputs, the file " + std::to_string (inFormat.channels) + " channels");
 
     lv2host::Instance instance (host, static_cast<double> (inFormat.samplerate), options.block);
     applySettings (host, instance, options);
@@ -226,7 +227,7 @@ int process (lv2host::Host& host, const Options& options)
         instance.run (inPointers.data(), outPointers.data(), static_cast<int> (frames));
     }
 
-    SF_INFO outFormat {};
+    SF_INFO outFormat{};
     outFormat.samplerate = inFormat.samplerate;
     outFormat.channels = static_cast<int> (outChannels);
     outFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
@@ -259,10 +260,19 @@ int stateRoundTrip (lv2host::Host& host, const Options& options)
 
     {
         lv2host::Instance source (host, options.rate, options.block);
+        const auto before = source.saveState();
         applySettings (host, source, options);
         runSilentBlock (host, source, options.block);
-        std::this_thread::sleep_for (std::chrono::milliseconds (options.settleMs));
         saved = source.saveState();
+
+        // The plug-in copies parameter values into its state from a timer of its own.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (options.settleMs);
+
+        while (! options.settings.empty() && saved == before && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            saved = source.saveState();
+        }
     }
 
     if (options.printState)
@@ -306,7 +316,8 @@ int main (int argc, char** argv)
     }
     catch (const std::exception& e)
     {
-        std::cerr << "veltraxon-lv2host: " << e.what() << "\n\n" << usage;
+        std::cerr << "veltraxon-lv2host: " << e.what() << "\n\n"
+                  << usage;
         return 1;
     }
 }
