@@ -68,6 +68,25 @@ ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorT
       presetDirectory (presetFolder),
       presetFileExtension (extension)
 {
+    chooseFileToSave = [this]
+    {
+        juce::FileChooser chooser ("Choose output file location...",
+                                   proposeNewPresetFile(),
+                                   "*" + presetFileExtension,
+                                   true,
+                                   false,
+                                   nullptr);
+
+        return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
+    };
+
+    chooseFileToOpen = [this]
+    {
+        juce::FileChooser chooser ("Choose preset...", presetDirectory, "*" + presetFileExtension, true, false, nullptr);
+
+        return chooser.browseForFileToOpen (nullptr) ? chooser.getResult() : juce::File();
+    };
+
     if (! presetDirectory.exists())
         presetDirectory.createDirectory();
 
@@ -90,21 +109,14 @@ juce::File ProcessorPresetManager::proposeNewPresetFile() const
     return presetDirectory.getNonexistentChildFile ("New Preset", presetFileExtension, true);
 }
 
-void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file)
+juce::File ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file)
 {
     if (file == juce::File())
     {
-        juce::FileChooser chooser ("Choose output file location...",
-                                   proposeNewPresetFile(),
-                                   "*" + presetFileExtension,
-                                   true,
-                                   false,
-                                   nullptr);
+        file = chooseFileToSave != nullptr ? chooseFileToSave() : juce::File();
 
-        if (! chooser.browseForFileToSave (true))
-            return;
-
-        file = chooser.getResult();
+        if (file == juce::File())
+            return {};
     }
 
     auto root = valueTreeState.state;
@@ -130,7 +142,7 @@ void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
     processor.getStateInformation (bytes);
 
     if (replaceFileContent (file, bytes))
-        return;
+        return file;
 
     // Nothing was written: the state must not name a preset that does not hold it.
     if (hadName)
@@ -142,16 +154,23 @@ void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
         setMark (modifiedProperty, previousModified);
     else
         root.removeProperty (modifiedProperty, nullptr);
+
+    return {};
 }
 
 void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
 {
+#if VELTRAXON_HAS_PRESET_BOX
+    // The open dialog runs a modal loop, in which the host may close the editor and its box.
+    const juce::Component::SafePointer<PresetBox> boxToBind (box);
+#else
+    juce::ignoreUnused (box);
+#endif
+
     if (! file.exists())
     {
-        juce::FileChooser chooser ("Choose preset...", presetDirectory, "*" + presetFileExtension, true, false, nullptr);
-
-        if (chooser.browseForFileToOpen (nullptr))
-            file = chooser.getResult();
+        if (const auto chosen = chooseFileToOpen != nullptr ? chooseFileToOpen() : juce::File(); chosen != juce::File())
+            file = chosen;
     }
 
     // A folder opens as a stream on some systems; it is no preset either way.
@@ -174,9 +193,7 @@ void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
     }
 
 #if VELTRAXON_HAS_PRESET_BOX
-    if (box != nullptr)
-        box->bindValues();
-#else
-    juce::ignoreUnused (box);
+    if (boxToBind != nullptr)
+        boxToBind->bindValues();
 #endif
 }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 class PresetBox;
 
 /** The preset folder of one processor: writes the "Default" preset, keeps the current preset's
@@ -26,14 +28,25 @@ public:
     /** Writes the current state to a preset file (the empty file asks the user for one) and makes
         it the current preset; listeners other than the given one hear of the new name and mark.
         A file that cannot be written leaves the old file and the state's name and mark as they were.
+        Returns the file written, or the empty file when nothing was written.
     */
-    void savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
+    juce::File savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
 
     /** Replaces the state with a preset file's content (a path where nothing exists asks the user),
         then points the box's values at the state's tree. A file that does not hold a valid state
         changes nothing.
     */
     void loadPreset (juce::File file, PresetBox* box);
+
+    /** Asks the user where to save a preset (the platform's save dialog, proposing
+        proposeNewPresetFile()); gives the empty file when the user cancels.
+    */
+    std::function<juce::File()> chooseFileToSave;
+
+    /** Asks the user for a preset to open (the platform's open dialog, in the preset folder);
+        gives the empty file when the user cancels.
+    */
+    std::function<juce::File()> chooseFileToOpen;
 
     /** Largest preset file that is read, in bytes; a state is well under a kilobyte. */
     static constexpr juce::int64 maximumPresetFileSize = 1 << 20;

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "ProcessorPresetManager.h"
+
+#include <atomic>
+
+/** The editor's preset box: lists the preset folder as a menu with sub-folders as sub-menus,
+    shows the current preset's name (with "*" while the state differs from it), loads the preset
+    the user picks and carries the save, delete, previous and next operations of the editor's
+    preset buttons.
+*/
+class PresetBox : public juce::ComboBox,
+                  public juce::ValueTree::Listener
+{
+public:
+    explicit PresetBox (ProcessorPresetManager& presetManager);
+    ~PresetBox() override;
+
+    /** Saves the state to a file the user chooses and lists it. */
+    void saveClicked();
+
+    /** Deletes the selected preset's file at once; does nothing unless a listed preset is shown. */
+    void deleteClicked();
+
+    /** Selects and loads the previous preset, wrapping from the first to the last. */
+    void previousClicked();
+
+    /** Selects and loads the next preset, wrapping from the last to the first. */
+    void nextClicked();
+
+    /** Points the box's current-name and modified-mark values at the state tree as it now is. */
+    void bindValues();
+
+    /** Lists the preset folder again and shows the current preset's name and mark. */
+    void refresh();
+
+    /** Adds a folder's sub-folders (as sub-menus) and then its presets, sorted, to a menu. */
+    void fillMenu (juce::PopupMenu& menu, const juce::File& folder);
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    /** Folder levels below the preset folder that a listing enters. */
+    static constexpr int maximumFolderDepth = 16;
+
+    /** Folder entries that one listing looks at, all levels together. */
+    static constexpr int maximumEntriesPerListing = 20000;
+
+private:
+    void loadSelectedPreset();
+    void rebuild (juce::NotificationType clearNotification);
+    bool isBoundToCurrentState() const;
+    void followCurrentState();
+    void followRestoredState();
+    void handOverToMessageThread();
+
+    ProcessorPresetManager& manager;
+    bool isLoadingPreset = false;
+    int nextMenuItemId = 1;
+    juce::File presetDirectory;
+    juce::String presetFileExtension;
+    juce::Value modifiedValue;
+    juce::Value currentPresetValue;
+
+    // The tree the two values were taken from: a host restore swaps the state's tree for another.
+    juce::ValueTree boundTree;
+
+    // Made on the message thread, copied by other threads to reach the box safely from there.
+    juce::Component::SafePointer<PresetBox> safeThis;
+    std::atomic<bool> handOverPending { false };
+
+    juce::StringArray foldersBeingListed;
+    int entriesLeftInListing = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBox)
+};
