@@ -1,14 +1,20 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
+#include "CompressorEngine.h"
 #include "ProcessorPresetManager.h"
+#include "RmsWindow.h"
 #include "StateSnapshot.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 
-/** The plug-in's audio processor: buses, the thirteen parameters and their state, presets. */
+/** The plug-in's audio processor: buses, the thirteen parameters and their state, presets,
+    and the signal chain around the compressor engine.
+*/
 class DovuvaruvAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -58,14 +64,52 @@ public:
     /** The oversampling factors offered by the "os" parameter and the editor. */
     juce::StringArray oversamplingChoices { "off", "2x", "4x", "8x" };
 
+    /** The gain-reduction engine, for inspection. */
+    const CompressorEngine& getCompressor() const noexcept { return compressor; }
+
 private:
+    using Oversampler = juce::dsp::Oversampling<float>;
+    using OversamplerSet = std::array<std::unique_ptr<Oversampler>, 3>;
+
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    void applyOversamplingChoice (int index);
+    void processPreparedBlock (juce::AudioBuffer<float>& buffer, int numChannels);
+    void runEngine (const juce::dsp::AudioBlock<float>& audio, const juce::dsp::AudioBlock<float>& key,
+                    bool stereo, bool keyOn, float keyGain, bool softClipOn) noexcept;
+    void recoverFromValuesThatAreNotNumbers (juce::AudioBuffer<float>& buffer, int numChannels);
+
+    CompressorEngine compressor;
+
+    juce::dsp::IIR::Filter<float> liftFilterLeft;
+    juce::dsp::IIR::Filter<float> liftFilterRight;
+    juce::dsp::LadderFilter<float> sidechainFilter;
 
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
     std::unique_ptr<ProcessorPresetManager> presetManager;
 
     // Declared after the value-tree state it follows, so that it is gone before that is.
     StateSnapshot stateSnapshot;
+
+    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> sidechainBuffer;
+
+    int currentOversamplingIndex = -1;
+    OversamplerSet mainOversamplers;
+    OversamplerSet sidechainOversamplers;
+    OversamplerSet dryOversamplers;
+
+    RmsWindow levelWindows[2];
+
+    juce::dsp::Gain<float> inputGain;
+    juce::dsp::Gain<float> makeupGain;
+    juce::dsp::Gain<float> dryGain;
+    juce::dsp::Gain<float> wetGain;
+
+    // What the last prepareToPlay set up; a rate of 0 means not prepared.
+    double preparedSampleRate = 0.0;
+    int preparedBlockSize = 0;
+    int preparedChannels = 0;
 
     std::atomic<float>* inputGainParameter = nullptr;
     std::atomic<float>* makeupGainParameter = nullptr;

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "CompressorEngineBiquad.h"
+#include "CompressorEngineSmoothing.h"
+
+/** Level detector, gain computer and gain envelope of the compressor. */
+class CompressorCore
+{
+public:
+    CompressorCore() noexcept;
+
+    /** Re-rates the gain envelope and the smoothers for a rate in Hz; every value is kept. */
+    virtual void setSampleRate (float newSampleRate) noexcept;
+
+    /** Detects from the key value (true) or from the audio (false). */
+    void setSidechainDetect (bool shouldDetectFromKey) noexcept { keyDetection = shouldDetectFromKey; }
+
+    /** Forgets the signal: no gain change, the level smoother at 0 and the threshold and ratio
+        smoothers on their settings; every setting stays.
+    */
+    void reset() noexcept;
+
+    /** Works out the gain for one sample pair from its detector value and applies it in place. */
+    void computeGain (float* left, float* right, float key) noexcept;
+
+    /** Gain change of the last processed sample in dB, 0 or negative. */
+    float getGainDb() const noexcept { return gain; }
+
+    float getRatio() const noexcept { return ratio; }
+
+    /** In dB. */
+    float getThreshold() const noexcept { return threshold; }
+    float getKneeWidth() const noexcept { return kneeWidth; }
+    float getKneeLow() const noexcept { return kneeLow; }
+    float getKneeHigh() const noexcept { return kneeHigh; }
+    float getLevelFloor() const noexcept { return levelFloor; }
+
+    float getFloorAmplitude() const noexcept { return floorAmplitude; }
+    bool isKeyDetectionOn() const noexcept { return keyDetection; }
+
+    const EnvelopeFollower& getGainEnvelope() const noexcept { return gainEnvelope; }
+    const TimeConstantSmoother& getRmsSmoother() const noexcept { return rmsSmoother; }
+    const TimeConstantSmoother& getRatioSmoother() const noexcept { return ratioSmoother; }
+    const TimeConstantSmoother& getThresholdSmoother() const noexcept { return thresholdSmoother; }
+
+protected:
+    float detectorValue (float left, float right, float key) const noexcept;
+
+    /** Steps 5.2 to 5.11 of a sample from its detector value d. */
+    void applyGain (float* left, float* right, float detector) noexcept;
+
+    float ratio = 1.0f;
+    float threshold = 0.0f;
+    float gain = 0.0f;
+    float kneeWidth = 0.0f;
+    float kneeLow = 0.0f;
+    float kneeHigh = 0.0f;
+    bool keyDetection = false;
+    float levelFloor = -96.0f;
+    float floorAmplitude;
+    EnvelopeFollower gainEnvelope { 0.0f, 0.0f, logConstant99Percent, 0.0f };
+    TimeConstantSmoother rmsSmoother { 0.5f, logConstant63Percent, 0.0f };
+    TimeConstantSmoother ratioSmoother { 20.0f, logConstant99Percent, 1.0f };
+    TimeConstantSmoother thresholdSmoother { 20.0f, logConstant99Percent, 0.0f };
+};
+
+//==============================================================================
+/** The whole engine: the core plus output gain, prefilter, crest-factor detector and automatic release. */
+class CompressorEngineImpl final : public CompressorCore
+{
+public:
+    CompressorEngineImpl() noexcept;
+
+    /** Rate in Hz at which samples will arrive; a rate that is not a positive number is ignored. */
+    void setSampleRate (float newSampleRate) noexcept override;
+
+    /** Index 0..5: 0.1, 0.3, 1, 3, 10, 30 ms. */
+    void setAttackIndex (int index) noexcept;
+
+    /** Index 0..5: 100, 300, 600, 1200, 2400 ms, or automatic. */
+    void setReleaseIndex (int index) noexcept;
+
+    /** Index 0..3: ratio 2, 4, 10, 20 with a knee of 0, 12, 24, 36 dB. */
+    void setRatioIndex (int index) noexcept;
+
+    /** In dB. */
+    void setThreshold (float thresholdDb) noexcept;
+
+    /** Index 0..5: 20, 30, 60, 105, 125, 185 Hz; only index 0 switches the high-pass on. */
+    void setPrefilter (int index) noexcept;
+
+    /** In dB. */
+    void setOutputGainDb (float gainDb) noexcept;
+
+    /** One sample pair in place; key is read only while key detection is on. */
+    void processStereo (float* left, float* right, float key) noexcept;
+
+    /** One sample in place, as a pair whose right sample is a copy of it. */
+    void processMono (float* sample, float key) noexcept;
+
+    /** Forgets the signal as the core does, and clears the prefilter, the crest factor and
+        the release-time follower; the output smoother stands on the output gain.
+    */
+    void reset() noexcept;
+
+    /** Linear. */
+    float getOutputGain() const noexcept { return outputGain; }
+    const TimeConstantSmoother& getOutputSmoother() const noexcept { return outputSmoother; }
+    const BiquadSection& getLeftPrefilter() const noexcept { return leftPrefilter; }
+    const BiquadSection& getRightPrefilter() const noexcept { return rightPrefilter; }
+
+    /** In Hz. */
+    float getDesignSampleRate() const noexcept { return designSampleRate; }
+    float getDesignFrequency() const noexcept { return designFrequency; }
+
+    bool isPrefilterOn() const noexcept { return prefilterOn; }
+    const CrestFactorDetector& getCrestFactorDetector() const noexcept { return crestFactor; }
+    const EnvelopeFollower& getReleaseTimeFollower() const noexcept { return releaseTimeFollower; }
+    bool isAutomaticReleaseOn() const noexcept { return automaticRelease; }
+
+private:
+    void redesignPrefilter() noexcept;
+
+    float outputGain = 1.0f;
+    TimeConstantSmoother outputSmoother { 20.0f, logConstant99Percent, 1.0f };
+    BiquadSection leftPrefilter;
+    BiquadSection rightPrefilter;
+    float designSampleRate = initialEngineSampleRate;
+    float designFrequency = 20.0f;
+    float designQ = 0.5f;
+    float designGain = 0.0f;
+    int designType = biquadHighPass;
+    CrestFactorDetector crestFactor;
+    EnvelopeFollower releaseTimeFollower { 100.0f, 10.0f, logConstant63Percent, 0.0f };
+    bool automaticRelease = false;
+    float shortestAutomaticRelease = 100.0f;
+    float longestAutomaticRelease = 2400.0f;
+    bool prefilterOn = false;
+};

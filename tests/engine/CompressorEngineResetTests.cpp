@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "CompressorEngine.h"
+#include "CompressorEngineImpl.h"
+#include "EngineTestSupport.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace veltraxon::test;
+
+namespace
+{
+constexpr float sampleRate = 48000.0f;
+
+void applySettings (CompressorEngine& engine)
+{
+    engine.setSampleRate (sampleRate);
+    engine.setThreshold (-24.0f);
+    engine.setRatioIndex (2);
+    engine.setAttackIndex (1);
+    engine.setReleaseIndex (2);
+    engine.setOutputGainDb (1.0f);
+    engine.setPrefilter (0);
+}
+
+void processSilence (CompressorEngine& engine, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float left = 0.0f, right = 0.0f;
+        engine.processStereo (&left, &right, 0.0f);
+    }
+}
+} // namespace
+
+TEST (CompressorEngineReset, AnEngineResetAfterValuesThatAreNotNumbersPlaysLikeOneThatHeardOnlySilence)
+{
+    ScopedFloatingPointMode mode;
+    const auto signal = makeVariedSignal (24000, sampleRate);
+
+    for (bool keyDetection : { false, true })
+    {
+        SCOPED_TRACE (keyDetection ? "key detection" : "detection from the audio");
+
+        CompressorEngine poisoned;
+        applySettings (poisoned);
+        poisoned.setSidechainDetect (keyDetection);
+
+        for (size_t i = 0; i < 4000; ++i)
+        {
+            float left = signal.left[i], right = signal.right[i];
+            poisoned.processStereo (&left, &right, signal.key[i]);
+        }
+
+        const float notANumber = std::numeric_limits<float>::quiet_NaN();
+        float left = notANumber, right = std::numeric_limits<float>::infinity();
+        poisoned.processStereo (&left, &right, notANumber);
+
+        // Poisoned for good: silence now comes out as something that is not a number.
+        left = right = 0.0f;
+        poisoned.processStereo (&left, &right, 0.0f);
+        ASSERT_FALSE (std::isfinite (left));
+
+        poisoned.reset();
+        EXPECT_EQ (poisoned.getGainDb(), 0.0f);
+
+        // A new engine with the same settings, whose smoothers have long landed on them.
+        CompressorEngine fresh;
+        applySettings (fresh);
+        fresh.setSidechainDetect (keyDetection);
+        processSilence (fresh, 48000);
+
+        // Both switch to automatic release, so that the release-time follower is compared too.
+        for (auto* engine : { &poisoned, &fresh })
+            engine->setReleaseIndex (5);
+
+        int differences = 0;
+
+        for (size_t i = 0; i < signal.left.size(); ++i)
+        {
+            float a[] = { signal.left[i], signal.right[i] };
+            float b[] = { signal.left[i], signal.right[i] };
+            poisoned.processStereo (&a[0], &a[1], signal.key[i]);
+            fresh.processStereo (&b[0], &b[1], signal.key[i]);
+
+            if (a[0] != b[0] || a[1] != b[1] || poisoned.getGainDb() != fresh.getGainDb())
+                ++differences;
+        }
+
+        EXPECT_EQ (differences, 0);
+    }
+}
+
+TEST (CompressorEngineReset, KeepsEverySettingAndTheRate)
+{
+    ScopedFloatingPointMode mode;
+    CompressorEngine engine;
+    applySettings (engine);
+    engine.setReleaseIndex (5);
+    engine.setSidechainDetect (true);
+
+    float left = std::numeric_limits<float>::quiet_NaN(), right = 0.0f;
+    engine.processStereo (&left, &right, 0.5f);
+    engine.reset();
+
+    const auto& impl = engine.getImplementation();
+    EXPECT_EQ (impl.getRatio(), 10.0f);
+    EXPECT_EQ (impl.getKneeWidth(), 24.0f);
+    EXPECT_EQ (impl.getThreshold(), -24.0f);
+    EXPECT_EQ (impl.getKneeLow(), -36.0f);
+    EXPECT_EQ (impl.getKneeHigh(), -12.0f);
+    EXPECT_TRUE (impl.isKeyDetectionOn());
+    EXPECT_TRUE (impl.isAutomaticReleaseOn());
+    EXPECT_TRUE (impl.isPrefilterOn());
+    EXPECT_EQ (impl.getDesignSampleRate(), sampleRate);
+    EXPECT_EQ (impl.getGainEnvelope().getSampleRate(), sampleRate);
+    EXPECT_NEAR (impl.getOutputGain(), 1.1220185f, 1.0e-6f);
+
+    EXPECT_EQ (impl.getRatioSmoother().getCurrentValue(), 10.0f);
+    EXPECT_EQ (impl.getThresholdSmoother().getCurrentValue(), -24.0f);
+    EXPECT_EQ (impl.getOutputSmoother().getCurrentValue(), impl.getOutputGain());
+    EXPECT_EQ (impl.getRmsSmoother().getCurrentValue(), 0.0f);
+    EXPECT_EQ (impl.getGainEnvelope().getValue(), 0.0f);
+    EXPECT_EQ (impl.getReleaseTimeFollower().getValue(), 0.0f);
+    EXPECT_EQ (impl.getCrestFactorDetector().peak, 0.0f);
+    EXPECT_EQ (impl.getCrestFactorDetector().mean, 0.0f);
+    EXPECT_EQ (impl.getLeftPrefilter().y1, 0.0f);
+    EXPECT_EQ (impl.getRightPrefilter().x1, 0.0f);
+}

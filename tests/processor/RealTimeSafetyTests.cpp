@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "support/AllocationCounter.h"
+#include "support/Signals.h"
+#include "support/TestHost.h"
+
+#include <cstdlib>
+#include <thread>
+
+using namespace veltraxon::test;
+
+namespace
+{
+// Keeps the compiler from leaving out allocations whose result nobody reads.
+void* volatile sink = nullptr;
+} // namespace
+
+TEST (AllocationCounter, CountsNewAndMallocOnItsOwnThreadOnlyAndOnlyInsideItsScope)
+{
+    auto* before = new int (1);
+    sink = before;
+    long afterNew = 0, afterMalloc = 0, afterOtherThread = 0, afterBell = 0;
+
+    {
+        ScopedAllocationCounter counter;
+
+        auto* inside = new int (2);
+        sink = inside;
+        delete inside;
+        afterNew = counter.getCount();
+
+        void* memory = std::malloc (64);
+        sink = memory;
+        std::free (memory);
+        afterMalloc = counter.getCount();
+
+        // Another thread's allocations are its own business.
+        std::thread other ([] { auto* p = new int (3); sink = p; delete p; });
+        other.join();
+        afterOtherThread = counter.getCount();
+
+        // What the chain avoids: a new coefficient object for a bell.
+        {
+            auto bell = juce::dsp::IIR::Coefficients<float>::makePeakFilter (44100.0, 40.0f, 0.1f, 1.5f);
+            sink = bell.get();
+        }
+
+        afterBell = counter.getCount();
+    }
+
+    delete before;
+
+    const long mallocs = ScopedAllocationCounter::countsMalloc() ? 1 : 0;
+    EXPECT_EQ (afterNew, 1);
+    EXPECT_EQ (afterMalloc, 1 + mallocs);
+    EXPECT_GE (afterOtherThread, afterMalloc); // creating a thread may allocate here; its own news do not count
+    EXPECT_LE (afterOtherThread - afterMalloc, 8);
+    EXPECT_GT (afterBell, afterOtherThread);
+}
+
+TEST (RealTimeSafety, ProcessingAllocatesNothingOnceRunningWhateverTheSettings)
+{
+    struct Row
+    {
+        const char* label;
+        int channels, blockSize;
+        float oversampling;
+        bool key, clip, autoGain;
+    };
+
+    const Row rows[] = {
+        { "stereo, off, blocks of 512", 2, 512, 0, false, false, false },
+        { "stereo, 2x, key, clip, automatic makeup", 2, 512, 1, true, true, true },
+        { "stereo, 4x, blocks of 64", 2, 64, 2, true, false, true },
+        { "stereo, 8x, blocks of 1024", 2, 1024, 3, false, true, false },
+        { "mono, 4x, blocks of 1", 1, 1, 2, true, true, true },
+        { "mono, off, blocks of 333", 1, 333, 0, false, false, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+        TestHost host (row.channels, 48000.0);
+        host.setParameter ("os", row.oversampling);
+        host.setParameter ("sideChain power", row.key ? 1.0f : 0.0f);
+        host.setParameter ("transX power", row.clip ? 1.0f : 0.0f);
+        host.setParameter ("AutoGain power", row.autoGain ? 1.0f : 0.0f);
+        host.setParameter ("knob3", 15.0f);
+        host.setParameter ("knob6", 6.0f);
+
+        const auto programme = sineSignal (row.channels, row.blockSize, 48000.0, 700.0, 0.8f);
+        auto block = programme;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            block.makeCopyOf (programme, true);
+            host.processBlock (block);
+        }
+
+        long allocations = 0;
+
+        for (int i = 0; i < 64; ++i)
+        {
+            // The knobs move between blocks, as under automation.
+            host.setParameter ("knob8", (float) (1 + i % 5));
+            host.setParameter ("knob9", 1.0f + (float) (i % 7) / 7.0f);
+            host.setParameter ("knob1", (float) (i % 3) * 40.0f);
+            host.setParameter ("knob2", (float) (i % 4) * -3.0f);
+            host.setParameter ("knob4", (float) (1 + i % 4));
+            block.makeCopyOf (programme, true);
+
+            ScopedAllocationCounter counter;
+            host.processBlock (block);
+            allocations += counter.getCount();
+        }
+
+        EXPECT_EQ (allocations, 0);
+        EXPECT_TRUE (allFinite (block));
+    }
+}
+
+TEST (RealTimeSafety, SwitchingTheOversamplingFactorAllocatesNothingEither)
+{
+    TestHost host;
+    const auto programme = sineSignal (2, 256, 44100.0, 700.0, 0.8f);
+    long allocations = 0;
+
+    for (int i = 0; i < 24; ++i)
+    {
+        host.setParameter ("os", (float) ((i * 7) % 4));
+        auto block = programme;
+
+        ScopedAllocationCounter counter;
+        host.processBlock (block);
+        allocations += counter.getCount();
+    }
+
+    EXPECT_EQ (allocations, 0);
+}

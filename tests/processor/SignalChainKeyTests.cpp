@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include "SignalChain.h"
+#include "support/Signals.h"
+#include "support/TestHost.h"
+
+#include <cmath>
+
+using namespace veltraxon::test;
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+/** Channel 0 and channel 1 from two separate signals. */
+juce::AudioBuffer<float> stereoOf (const juce::AudioBuffer<float>& left, const juce::AudioBuffer<float>& right)
+{
+    juce::AudioBuffer<float> buffer (2, left.getNumSamples());
+    buffer.copyFrom (0, 0, left, 0, 0, left.getNumSamples());
+    buffer.copyFrom (1, 0, right, 0, 0, left.getNumSamples());
+    return buffer;
+}
+
+/** The engine's gain change (dB) after a signal has run through a host. */
+float gainAfter (TestHost& host, const juce::AudioBuffer<float>& input)
+{
+    host.render (input, 512);
+    return host.getProcessor().getCompressor().getGainDb();
+}
+
+int countDifferences (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    int differences = 0;
+
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            differences += a.getSample (channel, i) != b.getSample (channel, i) ? 1 : 0;
+
+    return differences;
+}
+} // namespace
+
+TEST (SignalChainKey, TheKeyIsChannelZeroAsItArrivedBeforeTheInputGain)
+{
+    // The same engine threshold both ways: the input gain lowers it by its own amount.
+    // With the key taken before the input gain both compress alike; were it taken after,
+    // the quieter one would compress less.
+    const auto input = stereoOf (sineSignal (1, 22050, rate, 1000.0, 0.5f), sineSignal (1, 22050, rate, 700.0, 0.2f));
+
+    for (int exponent : { 0, 2 })
+    {
+        for (int channels : { 1, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << channels << " channel(s), oversampling " << exponent);
+
+            TestHost quieter (channels, rate), plain (channels, rate);
+
+            for (auto* host : { &quieter, &plain })
+            {
+                host->setParameter ("sideChain power", 1.0f);
+                host->setParameter ("knob4", 3.0f);
+                host->setParameter ("os", (float) exponent);
+            }
+
+            quieter.setParameter ("knob2", -6.0f);
+            quieter.setParameter ("knob3", 0.0f);
+            plain.setParameter ("knob3", -6.0f);
+
+            int differentGains = 0;
+            double worst = 0.0;
+
+            for (int start = 0; start < input.getNumSamples(); start += 512)
+            {
+                const auto length = juce::jmin (512, input.getNumSamples() - start);
+                juce::AudioBuffer<float> a (channels, length), b (channels, length);
+
+                for (int channel = 0; channel < channels; ++channel)
+                {
+                    a.copyFrom (channel, 0, input, channel, start, length);
+                    b.copyFrom (channel, 0, input, channel, start, length);
+                }
+
+                quieter.processBlock (a);
+                plain.processBlock (b);
+
+                differentGains += quieter.getProcessor().getCompressor().getGainDb() != plain.getProcessor().getCompressor().getGainDb() ? 1 : 0;
+
+                if (start >= 4096)
+                    for (int channel = 0; channel < channels; ++channel)
+                        for (int i = 0; i < length; ++i)
+                            worst = std::max (worst, (double) std::abs (a.getSample (channel, i) - b.getSample (channel, i) * 0.50118723f));
+            }
+
+            EXPECT_EQ (differentGains, 0);
+            EXPECT_LT (plain.getProcessor().getCompressor().getGainDb(), -5.0f);
+
+            // The engine's detector high-pass rounds differently at another level; no more than that.
+            EXPECT_LT (worst, 1.0e-3);
+        }
+    }
+}
+
+TEST (SignalChainKey, OnlyChannelZeroServesAsTheKey)
+{
+    const auto loud = sineSignal (1, 22050, rate, 1000.0, 0.7f);
+    const auto silent = constantSignal (1, 22050, 0.0f);
+
+    auto gainWith = [&] (const juce::AudioBuffer<float>& input)
+    {
+        TestHost host;
+        host.setParameter ("sideChain power", 1.0f);
+        host.setParameter ("knob3", 10.0f);
+        return gainAfter (host, input);
+    };
+
+    EXPECT_EQ (gainWith (stereoOf (silent, loud)), 0.0f);
+    EXPECT_LT (gainWith (stereoOf (loud, silent)), -6.0f);
+}
+
+TEST (SignalChainKey, TheKeyIsHighPassedBeforeItReachesTheDetector)
+{
+    struct Row
+    {
+        double frequency;
+        bool compresses;
+    };
+
+    for (const auto& row : { Row { 10.0, false }, Row { 1000.0, true } })
+    {
+        SCOPED_TRACE (row.frequency);
+        TestHost host;
+        host.setParameter ("sideChain power", 1.0f);
+        host.setParameter ("knob8", 1.0f); // 30 Hz
+        host.setParameter ("knob3", 10.0f);
+
+        const auto gain = gainAfter (host, stereoOf (sineSignal (1, 44100, rate, row.frequency, 0.5f), constantSignal (1, 44100, 0.01f)));
+
+        if (row.compresses)
+            EXPECT_LT (gain, -10.0f);
+        else
+            EXPECT_GT (gain, -0.5f);
+    }
+}
+
+TEST (SignalChainKey, TheFreqStepsKeyGainScalesOnlyTheKey)
+{
+    // A key at -23 dB RMS: three times it crosses the -20 dB threshold, a tenth of it does not.
+    const auto input = stereoOf (sineSignal (1, 22050, rate, 1000.0, 0.1f), sineSignal (1, 22050, rate, 440.0, 0.05f));
+
+    auto renderWith = [&] (float freqStep, float& gainDb)
+    {
+        TestHost host;
+        host.setParameter ("sideChain power", 1.0f);
+        host.setParameter ("knob3", 10.0f);
+        host.setParameter ("knob8", freqStep);
+        auto output = host.render (input, 512);
+        gainDb = host.getProcessor().getCompressor().getGainDb();
+        return output;
+    };
+
+    float timesThree = 0.0f, aTenth = 0.0f;
+    renderWith (1.0f, timesThree);
+    const auto output = renderWith (5.0f, aTenth);
+
+    EXPECT_LT (timesThree, -3.0f);
+    EXPECT_EQ (aTenth, 0.0f);
+
+    // Without any gain change the audio leaves at the engine's +1 dB, never three times louder.
+    EXPECT_NEAR (rmsOf (output, 1, 11025, 11025) / rmsOf (input, 1, 11025, 11025), 1.1220185, 0.01);
+}
+
+TEST (SignalChainKey, WithTheKeyOffFreqMovesOnlyTheBell)
+{
+    juce::AudioBuffer<float> input (2, 16384);
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        input.setSample (0, i, 0.6f * std::sin ((float) i * 0.01f) + 0.3f * std::sin ((float) i * 0.37f));
+        input.setSample (1, i, 0.5f * std::sin ((float) i * 0.023f));
+    }
+
+    auto renderWith = [&] (float freqStep, float lift)
+    {
+        TestHost host;
+        host.setParameter ("knob3", 14.0f);
+        host.setParameter ("knob4", 2.0f);
+        host.setParameter ("knob8", freqStep);
+        host.setParameter ("knob9", lift);
+        return host.render (input, 512);
+    };
+
+    // A flat bell: the ladder filter and the key gain leave no trace.
+    const auto first = renderWith (1.0f, 1.0f);
+
+    for (float step : { 2.0f, 3.0f, 4.0f, 5.0f })
+    {
+        SCOPED_TRACE (step);
+        EXPECT_EQ (countDifferences (renderWith (step, 1.0f), first), 0);
+        EXPECT_GT (countDifferences (renderWith (step, 2.0f), renderWith (1.0f, 2.0f)), 0);
+    }
+}
+
+TEST (SignalChainKey, LiftRaisesTheRowsBellFrequencyBySixDecibelsAtMost)
+{
+    struct Row
+    {
+        float freqStep;
+        double frequency, expectedGain;
+    };
+
+    const Row rows[] = {
+        { 1, 40.0, 2.0 }, { 2, 60.0, 2.0 }, { 3, 80.0, 2.0 }, { 4, 100.0, 2.0 }, { 5, 150.0, 2.0 },
+        { 5, 5000.0, 1.0 }, // far from the narrowest bell: untouched
+    };
+
+    constexpr int length = 3 * 44100;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (testing::Message() << "Freq " << row.freqStep << " at " << row.frequency << " Hz");
+        const auto input = sineSignal (2, length, rate, row.frequency, 0.05f);
+
+        auto levelWith = [&] (float lift)
+        {
+            TestHost host;
+            host.setParameter ("knob8", row.freqStep);
+            host.setParameter ("knob9", lift);
+            return rmsOf (host.render (input, 1024), 0, length - 44100, 44100);
+        };
+
+        EXPECT_NEAR (levelWith (2.0f) / levelWith (1.0f), row.expectedGain, 0.01 * row.expectedGain);
+    }
+}
+
+TEST (SignalChainSoftClip, FollowsTheArctangentCurve)
+{
+    struct Row
+    {
+        float input, expected;
+    };
+
+    const Row rows[] = {
+        { 1.0f, 1.0f }, { -1.0f, -1.0f }, { 0.5f, 0.5903344f }, { 2.0f, 1.4096656f }, { 0.0f, 0.0f },
+        { 1.0e-4f, 1.2732395e-4f }, // 4 / pi near silence, about +2.1 dB
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.input);
+        EXPECT_NEAR (SignalChain::softClip (row.input), row.expected, 2.0e-7f * std::max (1.0f, std::abs (row.expected)) + 1.0e-11f);
+    }
+
+    for (float huge : { 1.0e3f, 1.0e12f, 3.0e38f })
+    {
+        EXPECT_LE (SignalChain::softClip (huge), 2.0f);
+        EXPECT_GE (SignalChain::softClip (-huge), -2.0f);
+    }
+}
+
+TEST (SignalChainSoftClip, KeepsEvenAVeryHotInputWithinTwo)
+{
+    auto square = constantSignal (2, 22050, 1.0f);
+
+    for (int i = 0; i < square.getNumSamples(); ++i)
+        if ((i / 50) % 2 == 1)
+            for (int channel = 0; channel < 2; ++channel)
+                square.setSample (channel, i, -1.0f);
+
+    auto peakWith = [&] (bool clip)
+    {
+        TestHost host;
+        host.setParameter ("knob2", 24.0f);
+        host.setParameter ("transX power", clip ? 1.0f : 0.0f);
+        const auto output = host.render (square, 512);
+        return output.getMagnitude (0, output.getNumSamples());
+    };
+
+    EXPECT_LE (peakWith (true), 2.0f);
+    EXPECT_GT (peakWith (false), 2.0f);
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "ReferenceChain.h"
+#include "engine/EngineTestSupport.h"
+#include "support/TestHost.h"
+
+#include <functional>
+#include <vector>
+
+using namespace veltraxon::test;
+
+namespace
+{
+/** Changes parameters before a given block, as automation would. */
+using Automation = std::function<void (TestHost&, int blockIndex)>;
+
+struct Scenario
+{
+    const char* label;
+    int channels;
+    double sampleRate;
+    std::vector<int> blockLengths; // cycled through until the signal ends
+    Automation automation;
+    int numSamples = 30000;
+};
+
+juce::AudioBuffer<float> makeProgramme (int channels, int numSamples, double sampleRate)
+{
+    const auto signal = makeVariedSignal (numSamples, (float) sampleRate, 777u);
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        buffer.setSample (0, i, signal.left[(size_t) i]);
+
+        if (channels > 1)
+            buffer.setSample (1, i, signal.right[(size_t) i]);
+    }
+
+    return buffer;
+}
+
+void set (TestHost& host, std::initializer_list<std::pair<const char*, float>> values)
+{
+    for (const auto& [id, value] : values)
+        host.setParameter (id, value);
+}
+
+/** Runs the scenario through the processor in the test host and through the reference, block by block. */
+void expectSameAsReference (const Scenario& scenario)
+{
+    SCOPED_TRACE (scenario.label);
+
+    TestHost host (scenario.channels, scenario.sampleRate);
+    ReferenceChain reference (scenario.channels);
+
+    if (scenario.automation)
+        scenario.automation (host, -1);
+
+    // The host prepared the processor on its construction, with the parameters as they were then.
+    reference.prepare (scenario.sampleRate, TestHost::initialBlockSize, 0.0f);
+    int referencePrepared = TestHost::initialBlockSize;
+
+    if (scenario.automation)
+    {
+        host.prepare();
+        reference.prepare (scenario.sampleRate, TestHost::initialBlockSize, ChainSettings::readFrom (host).oversampling);
+    }
+
+    const auto input = makeProgramme (scenario.channels, scenario.numSamples, scenario.sampleRate);
+    auto& processor = host.getProcessor();
+
+    int blockIndex = 0, mismatchedBlocks = 0;
+
+    for (int start = 0; start < scenario.numSamples; ++blockIndex)
+    {
+        const auto length = juce::jmin (scenario.blockLengths[(size_t) blockIndex % scenario.blockLengths.size()], scenario.numSamples - start);
+
+        if (scenario.automation)
+            scenario.automation (host, blockIndex);
+
+        juce::AudioBuffer<float> ours (scenario.channels, length), theirs (scenario.channels, length);
+
+        for (int channel = 0; channel < scenario.channels; ++channel)
+        {
+            ours.copyFrom (channel, 0, input, channel, start, length);
+            theirs.copyFrom (channel, 0, input, channel, start, length);
+        }
+
+        if (length > referencePrepared)
+        {
+            referencePrepared = length;
+            reference.prepare (scenario.sampleRate, length, ChainSettings::readFrom (host).oversampling);
+        }
+
+        host.processBlock (ours);
+        reference.process (theirs, ChainSettings::readFrom (host));
+
+        bool same = processor.getLatencySamples() == reference.latency
+                    && processor.vuNeedlePosition.load() == reference.needle
+                    && processor.meterLevels1[0][1].load() == reference.meter[0]
+                    && processor.meterLevels1[1][1].load() == reference.meter[1];
+
+        for (int channel = 0; channel < scenario.channels; ++channel)
+            for (int i = 0; i < length; ++i)
+                same = same && ours.getSample (channel, i) == theirs.getSample (channel, i);
+
+        if (! same && mismatchedBlocks++ == 0)
+            ADD_FAILURE() << "first difference in block " << blockIndex << " (samples " << start << " to " << start + length << ")";
+
+        start += length;
+    }
+
+    EXPECT_EQ (mismatchedBlocks, 0);
+    EXPECT_EQ (processor.getCompressor().getGainDb(), reference.compressor.getGainDb());
+}
+} // namespace
+
+TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStep)
+{
+    const Scenario scenarios[] = {
+        { "defaults, stereo, 44.1 kHz, blocks of 512", 2, 44100.0, { 512 }, nullptr },
+        { "defaults, mono, 48 kHz, uneven blocks", 1, 48000.0, { 480, 17, 1024, 333 }, nullptr },
+        { "key from the filtered copy, soft clip, automatic release and makeup, stereo", 2, 48000.0, { 480 },
+          [] (TestHost& host, int block)
+          {
+              if (block == -1)
+                  set (host, { { "sideChain power", 1 }, { "knob8", 1 }, { "knob3", 20 }, { "knob4", 2 }, { "knob5", 3 }, { "knob6", 6 },
+                               { "transX power", 1 }, { "knob9", 1.7f }, { "knob1", 30 }, { "knob2", 6 }, { "knob7", -3 }, { "AutoGain power", 1 } });
+          } },
+        { "key from the filtered copy at 4x, mono", 1, 44100.0, { 256 },
+          [] (TestHost& host, int block)
+          {
+              if (block == -1)
+                  set (host, { { "sideChain power", 1 }, { "knob8", 2 }, { "knob3", 15 }, { "knob4", 3 }, { "os", 2 }, { "transX power", 1 } });
+          } },
+        { "oversampling switched during playback, with the knobs moving", 2, 44100.0, { 441, 1024 },
+          [] (TestHost& host, int block)
+          {
+              const float schedule[] = { 0, 0, 2, 2, 2, 0, 0, 2, 3, 1, 1, 0, 3, 3, 2 };
+              if (block >= 0)
+                  host.setParameter ("os", schedule[block % 15]);
+              if (block == 3)
+                  set (host, { { "knob8", 4 }, { "knob9", 2 }, { "knob1", 50 }, { "knob3", 12 }, { "knob4", 4 } });
+              if (block == 6)
+                  set (host, { { "sideChain power", 1 }, { "knob8", 5 }, { "knob5", 6 }, { "knob6", 5 }, { "AutoGain power", 1 } });
+              if (block == 9)
+                  set (host, { { "knob2", -12 }, { "knob7", 9 }, { "knob8", 3 }, { "transX power", 1 }, { "knob1", 100 } });
+          } },
+        { "8x at 96 kHz with automatic makeup at ratio step 1", 2, 96000.0, { 256 },
+          [] (TestHost& host, int block)
+          {
+              if (block == -1)
+                  set (host, { { "os", 3 }, { "AutoGain power", 1 }, { "knob3", 18 }, { "knob2", 3 }, { "knob1", 12.5f } });
+          } },
+        { "blocks of one sample at 2x", 2, 44100.0, { 1 },
+          [] (TestHost& host, int block)
+          {
+              if (block == -1)
+                  set (host, { { "os", 1 }, { "knob3", 10 }, { "knob4", 2 }, { "sideChain power", 1 } });
+          },
+          3000 },
+        { "a longer block makes the host prepare again on the audio thread", 2, 44100.0, { 1024, 1024, 3000, 700, 4100 },
+          [] (TestHost& host, int block)
+          {
+              if (block == -1)
+                  set (host, { { "os", 2 }, { "knob3", 14 }, { "knob4", 3 }, { "knob1", 40 } });
+          } },
+    };
+
+    for (const auto& scenario : scenarios)
+        expectSameAsReference (scenario);
+}
