@@ -82,7 +82,7 @@ protected:
 
     void TearDown() override
     {
-        window.reset();
+        closeWindow();
         plugin.reset();
         EXPECT_EQ (otherXErrors.load(), 0) << "X errors other than missing atoms";
     }
@@ -106,6 +106,14 @@ protected:
 
     void closeWindow()
     {
+        // The framework's host window queues messages to itself from the X events of the embedded
+        // view without guarding against its own deletion: let them all arrive while it still exists.
+        if (window != nullptr)
+        {
+            window->setVisible (false);
+            settle (300);
+        }
+
         window.reset();
         settle (100);
     }
