@@ -2,9 +2,6 @@
 
 #include "EditorFixture.h"
 
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-
 using namespace veltraxon::test;
 
 namespace
@@ -17,35 +14,19 @@ double storedRatio (const juce::File& file)
     return storedRatioText (file).getDoubleValue();
 }
 
-/** Marks a file unchangeable even for root (the immutable flag); false when the system refuses. */
-bool setImmutable (const juce::File& file, bool immutable)
-{
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-
-    if (fd < 0)
-        return false;
-
-    int flags = 0;
-    auto ok = ::ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0;
-
-    if (ok)
-    {
-        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl (fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-
-    ::close (fd);
-    return ok;
-}
-
 /** Keeps a file unchangeable for its lifetime, so that saving it fails. */
 struct ImmutableFile
 {
-    explicit ImmutableFile (juce::File f) : file (std::move (f)), active (setImmutable (file, true)) {}
+    explicit ImmutableFile (juce::File f)
+        : file (std::move (f))
+        , active (CommonSettingsGuard::setImmutable (file, true))
+    {
+    }
+
     ~ImmutableFile()
     {
         if (active)
-            setImmutable (file, false);
+            CommonSettingsGuard::setImmutable (file, false);
     }
 
     juce::File file;

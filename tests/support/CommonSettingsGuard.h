@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,7 +52,9 @@ public:
         if (--depth() > 0)
             return;
 
-        // A test may have put a folder where the file belongs, to make it unwritable.
+        // A test may have made the file unwritable, or put a folder where it belongs.
+        setImmutable (commonFile(), false);
+
         if (commonFile().isDirectory())
             commonFile().deleteRecursively();
 
@@ -88,6 +91,31 @@ public:
 
     /** The current user's settings file (under the test's own HOME). */
     static juce::File userFile() { return options (false).getDefaultFile(); }
+
+    /** Marks a file unchangeable even for root (the immutable flag), or clears the mark; false when the system refuses. */
+    static bool setImmutable (const juce::File& file, bool immutable)
+    {
+        const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+        if (fd < 0)
+            return false;
+
+        // As <linux/fs.h> defines them; that header's other names clash when it is included everywhere.
+        constexpr unsigned long getFlags = _IOR ('f', 1, long), setFlags = _IOW ('f', 2, long);
+        constexpr int immutableFlag = 0x10;
+
+        int flags = 0;
+        auto ok = ::ioctl (fd, getFlags, &flags) == 0;
+
+        if (ok)
+        {
+            flags = immutable ? (flags | immutableFlag) : (flags & ~immutableFlag);
+            ok = ::ioctl (fd, setFlags, &flags) == 0;
+        }
+
+        ::close (fd);
+        return ok;
+    }
 
     /** Removes both settings files, as on a machine where the editor never opened. */
     static void removeSettingsFiles()
