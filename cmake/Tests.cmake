@@ -25,3 +25,4 @@ gtest_discover_tests (VeltraxonTests
     PROPERTIES TIMEOUT 600)
 
 include ("${PROJECT_SOURCE_DIR}/cmake/HostTests.cmake" OPTIONAL)
+include ("${PROJECT_SOURCE_DIR}/cmake/EditorTests.cmake" OPTIONAL)

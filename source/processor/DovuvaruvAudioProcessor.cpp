@@ -1,4 +1,5 @@
 #include "DovuvaruvAudioProcessor.h"
+#include "DovuvaruvAudioProcessorEditor.h"
 #include "ParameterIds.h"
 #include "StateStream.h"
 
@@ -136,7 +137,7 @@ bool DovuvaruvAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* DovuvaruvAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DovuvaruvAudioProcessorEditor (*this);
 }
 
 bool DovuvaruvAudioProcessor::hasEditor() const

@@ -134,13 +134,22 @@ void TestHost::restoreState (const juce::MemoryBlock& state)
 juce::AudioProcessorEditor* TestHost::openEditor()
 {
     if (editor == nullptr)
+    {
+        if (settingsGuard == nullptr)
+            settingsGuard = std::make_unique<CommonSettingsGuard>();
+
         editor.reset (processor->createEditorIfNeeded());
+    }
 
     return editor.get();
 }
 
 void TestHost::closeEditor()
 {
+    // A host's wrapper tells the processor first, as the editor's base class expects.
+    if (editor != nullptr)
+        processor->editorBeingDeleted (editor.get());
+
     editor.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DovuvaruvAudioProcessor.h"
+#include "support/CommonSettingsGuard.h"
 
 #include <memory>
 
@@ -76,7 +77,9 @@ public:
     void restoreState (const juce::MemoryBlock& state);
 
     //==============================================================================
-    /** Opens the processor's editor (once; later calls return the same one). */
+    /** Opens the processor's editor (once; later calls return the same one). From the first opening
+        until the host goes, the machine-wide settings file is held (CommonSettingsGuard).
+    */
     juce::AudioProcessorEditor* openEditor();
 
     /** Deletes the editor, as a host does when it closes the plug-in's window. */
@@ -99,6 +102,7 @@ private:
     double sampleRate;
     int preparedBlockSize = 0;
     bool bypassed = false;
+    std::unique_ptr<CommonSettingsGuard> settingsGuard;
     std::unique_ptr<DovuvaruvAudioProcessor> processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::MidiBuffer midi;

@@ -1,0 +1,17 @@
+# Editor tests that need a real window, run under a virtual X display (Xvfb, from scripts/setup.sh).
+# The same tests are also discovered one by one with the rest of their executables; without a display
+# they skip there, and these entries run them for real. Included by Tests.cmake.
+
+find_program (VELTRAXON_XVFB_RUN xvfb-run)
+
+if (NOT VELTRAXON_XVFB_RUN)
+    message (FATAL_ERROR "The on-screen editor tests need xvfb-run (xvfb): run scripts/setup.sh")
+endif()
+
+if (TARGET VeltraxonHostTests)
+    # The built VST3's editor, embedded in a host window: opens, resizes within its limits, closes.
+    add_test (NAME Vst3EditorOnScreen
+              COMMAND "${VELTRAXON_XVFB_RUN}" -a -s "-screen 0 1920x1080x24"
+                      "$<TARGET_FILE:VeltraxonHostTests>" "--gtest_filter=Vst3Editor.*")
+    set_tests_properties (Vst3EditorOnScreen PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+endif()

@@ -1,0 +1,71 @@
+// Opening and closing the editor again and again while a host plays audio and automates parameters.
+
+#include "EditorFixture.h"
+#include "RenderingHelpers.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace veltraxon::test;
+
+TEST_F (EditorTest, OpensAndClosesManyTimesWhileAudioRunsAndTheHostAutomates)
+{
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::Random random (7);
+        juce::AudioBuffer<float> block (2, 512);
+
+        while (running)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    block.setSample (channel, i, random.nextFloat() * 1.6f - 0.8f);
+
+            host->processBlock (block);
+            ++blocks;
+        }
+    });
+
+    std::thread automation ([&]
+    {
+        const char* const ids[] = { "knob1", "knob2", "knob3", "knob4", "knob8", "AutoGain power", "transX power", "os" };
+        int step = 0;
+
+        while (running)
+        {
+            const auto* id = ids[step % 8];
+            auto& parameter = host->getParameter (id);
+            parameter.setValueNotifyingHost ((float) (step % 5) / 4.0f);
+            ++step;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    juce::Random random (11);
+
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE (round);
+        auto& editor = openEditor();
+        ASSERT_EQ (host->getProcessor().getActiveEditor(), &editor);
+
+        editor.setSize (450 + random.nextInt (901), 194 + random.nextInt (389));
+        TestHost::pumpMessages (round % 4 == 0 ? 60 : 5);
+
+        if (round % 5 == 0)
+            render (editor);
+
+        host->closeEditor();
+        EXPECT_EQ (host->getProcessor().getActiveEditor(), nullptr);
+        TestHost::pumpMessages (2);
+    }
+
+    running = false;
+    audio.join();
+    automation.join();
+
+    EXPECT_GT (blocks.load(), 40);
+}

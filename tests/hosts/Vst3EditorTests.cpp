@@ -1,0 +1,179 @@
+// The built VST3 bundle's editor, opened, resized and closed through JUCE's hosting classes as a DAW does.
+//
+// The host's window embeds the plug-in's view only once it is on screen, so these tests need an X display:
+// ctest runs them as Vst3EditorOnScreen under xvfb-run (cmake/EditorTests.cmake); without a display they skip.
+
+#include <gtest/gtest.h>
+
+#include "hosts/Vst3Host.h"
+#include "support/CommonSettingsGuard.h"
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdlib>
+
+using namespace veltraxon::hosts;
+using veltraxon::test::CommonSettingsGuard;
+
+namespace
+{
+std::atomic<int> otherXErrors { 0 };
+
+int noteXError (Display*, XErrorEvent* event)
+{
+    if (event->error_code != BadAtom)
+        ++otherXErrors;
+
+    return 0;
+}
+
+/** A bare virtual display has no window manager, so the atoms a manager registers do not exist and the
+    framework's window set-up draws BadAtom errors, on which Xlib's default handler ends the process.
+    A standalone app installs its own handler; this host process does the same.
+*/
+void tolerateMissingWindowManagerAtoms()
+{
+    static const bool installed = []
+    {
+        // The framework loads Xlib at run time; so does this, to set the handler for every connection in the process.
+        auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+        auto* setHandler = xlib != nullptr ? reinterpret_cast<XErrorHandler (*) (XErrorHandler)> (dlsym (xlib, "XSetErrorHandler"))
+                                           : nullptr;
+
+        if (setHandler != nullptr)
+            setHandler (noteXError);
+
+        return setHandler != nullptr;
+    }();
+
+    ASSERT_TRUE (installed) << "Xlib could not be loaded";
+}
+
+double storedRatio()
+{
+    const auto xml = juce::parseXML (CommonSettingsGuard::commonFile());
+
+    if (xml != nullptr)
+        for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+            if (value->getStringAttribute ("name") == "sizeRatio")
+                return value->getStringAttribute ("val").getDoubleValue();
+
+    return -1.0;
+}
+
+class Vst3Editor : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display; ctest runs these under xvfb-run";
+
+        tolerateMissingWindowManagerAtoms();
+        otherXErrors = 0;
+        CommonSettingsGuard::removeSettingsFiles();
+
+        juce::String error;
+        plugin = loadVst3 (juce::File (VELTRAXON_VST3_BUNDLE), 44100.0, 512, error);
+        ASSERT_NE (plugin, nullptr) << error;
+    }
+
+    void TearDown() override
+    {
+        closeWindow();
+        plugin.reset();
+        EXPECT_EQ (otherXErrors.load(), 0) << "X errors other than missing atoms";
+    }
+
+    /** Opens the plug-in's editor in a window of the host's own, on screen. */
+    juce::AudioProcessorEditor& openWindow()
+    {
+        window.reset (plugin->createEditorIfNeeded());
+
+        if (window == nullptr)
+        {
+            ADD_FAILURE() << "the plug-in gave no editor";
+            std::abort();
+        }
+
+        window->addToDesktop (0);
+        window->setVisible (true);
+        settle (300);
+        return *window;
+    }
+
+    void closeWindow()
+    {
+        // The framework's host window queues messages to itself from the X events of the embedded
+        // view without guarding against its own deletion: let them all arrive while it still exists.
+        if (window != nullptr)
+        {
+            window->setVisible (false);
+            settle (300);
+        }
+
+        window.reset();
+        settle (100);
+    }
+
+    CommonSettingsGuard settingsGuard;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> window;
+};
+} // namespace
+
+TEST_F (Vst3Editor, OpensAtTheDesignSizeAndClosingStoresItsRatio)
+{
+    auto& editor = openWindow();
+    EXPECT_EQ (editor.getWidth(), 900);
+    EXPECT_EQ (editor.getHeight(), 388);
+    EXPECT_TRUE (CommonSettingsGuard::commonFile().existsAsFile());
+
+    closeWindow();
+    EXPECT_EQ (storedRatio(), 1.0);
+}
+
+TEST_F (Vst3Editor, AHostResizeIsHeldWithinTheLimitsAtTheDesignShape)
+{
+    auto& editor = openWindow();
+
+    const struct
+    {
+        int requestedWidth, requestedHeight;
+        int minWidth, maxWidth;
+    } requests[] = {
+        { 3000, 3000, 1350, 1350 },
+        { 100, 100, 450, 450 },
+        { 1080, 466, 1079, 1081 },
+        { 700, 900, 450, 1350 },
+        { 1300, 200, 450, 1350 },
+    };
+
+    for (const auto& request : requests)
+    {
+        SCOPED_TRACE (juce::String (request.requestedWidth) + " x " + juce::String (request.requestedHeight));
+        editor.setSize (request.requestedWidth, request.requestedHeight);
+        settle (50);
+
+        EXPECT_GE (editor.getWidth(), request.minWidth);
+        EXPECT_LE (editor.getWidth(), request.maxWidth);
+        EXPECT_GE (editor.getHeight(), 194);
+        EXPECT_LE (editor.getHeight(), 582);
+        EXPECT_NEAR ((double) editor.getWidth() * 388.0 / 900.0, (double) editor.getHeight(), 1.0);
+    }
+}
+
+TEST_F (Vst3Editor, ReopensAtTheSizeItWasClosedAt)
+{
+    openWindow().setSize (1080, 466);
+    settle (50);
+    closeWindow();
+
+    EXPECT_NEAR (storedRatio(), 1.2, 1.0e-6);
+
+    auto& reopened = openWindow();
+    EXPECT_EQ (reopened.getWidth(), 1080);
+    EXPECT_EQ (reopened.getHeight(), 466);
+}
