@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <mutex>
 
 namespace veltraxon::test
@@ -18,8 +17,9 @@ namespace veltraxon::test
     Every editor reads and rewrites the common settings file, which the framework keeps outside
     HOME (on Linux at /var/.Veltraxon/Veltraxon.settings) and so shares between all test processes.
     A guard waits until no other test process holds one, records the file and its folder, and puts
-    both back as they were when it goes (removing them when they did not exist). Guards nest within
-    one process: only the outermost one locks and restores.
+    both back as they were when it goes (removing them when they did not exist). The record is kept
+    on disk while a guard holds the file, so a test process that dies on the way is cleaned up after
+    by the next guard. Guards nest within one process: only the outermost one locks and restores.
 */
 class CommonSettingsGuard
 {
@@ -31,18 +31,23 @@ public:
         if (depth()++ > 0)
             return;
 
-        const auto lockPath = (std::filesystem::temp_directory_path() / "veltraxon-common-settings.lock").string();
-        lockFile() = ::open (lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        lockFile() = ::open ("/tmp/veltraxon-common-settings.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
 
         if (lockFile() >= 0)
             while (::flock (lockFile(), LOCK_EX) != 0 && errno == EINTR) {}
 
-        folderExisted() = commonFolder().isDirectory();
-        fileExisted() = commonFile().existsAsFile();
-        savedContent().reset();
+        // A record left behind means its holder died before it could put the file back.
+        if (record().isDirectory())
+            restoreFromRecord();
 
-        if (fileExisted())
-            commonFile().loadFileAsData (savedContent());
+        record().deleteRecursively();
+        record().createDirectory();
+
+        if (commonFolder().isDirectory())
+            record().getChildFile ("folder-existed").create();
+
+        if (commonFile().existsAsFile())
+            commonFile().copyFileTo (record().getChildFile ("settings"));
     }
 
     ~CommonSettingsGuard()
@@ -52,19 +57,8 @@ public:
         if (--depth() > 0)
             return;
 
-        // A test may have made the file unwritable, or put a folder where it belongs.
-        setImmutable (commonFile(), false);
-
-        if (commonFile().isDirectory())
-            commonFile().deleteRecursively();
-
-        if (fileExisted())
-            commonFile().replaceWithData (savedContent().getData(), savedContent().getSize());
-        else
-            commonFile().deleteFile();
-
-        if (! folderExisted())
-            commonFolder().deleteRecursively();
+        restoreFromRecord();
+        record().deleteRecursively();
 
         if (lockFile() >= 0)
         {
@@ -128,6 +122,33 @@ public:
     }
 
 private:
+    /** Where the holder keeps what it found: "folder-existed" when the folder was there, "settings" the file's copy. */
+    static juce::File record() { return juce::File ("/tmp/veltraxon-common-settings.record"); }
+
+    static void restoreFromRecord()
+    {
+        // A test may have made the file unwritable, or put a folder where it belongs.
+        setImmutable (commonFile(), false);
+
+        if (commonFile().isDirectory())
+            commonFile().deleteRecursively();
+
+        const auto savedFile = record().getChildFile ("settings");
+
+        if (savedFile.existsAsFile())
+        {
+            commonFolder().createDirectory();
+            savedFile.copyFileTo (commonFile());
+        }
+        else
+        {
+            commonFile().deleteFile();
+        }
+
+        if (! record().getChildFile ("folder-existed").exists())
+            commonFolder().deleteRecursively();
+    }
+
     static std::mutex& mutex()
     {
         static std::mutex instance;
@@ -143,24 +164,6 @@ private:
     static int& lockFile()
     {
         static int value = -1;
-        return value;
-    }
-
-    static bool& folderExisted()
-    {
-        static bool value = false;
-        return value;
-    }
-
-    static bool& fileExisted()
-    {
-        static bool value = false;
-        return value;
-    }
-
-    static juce::MemoryBlock& savedContent()
-    {
-        static juce::MemoryBlock value;
         return value;
     }
 
