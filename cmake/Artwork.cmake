@@ -71,7 +71,13 @@ find_package (PNG REQUIRED)
 
 add_executable (ArtworkGenerator
     "${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkGenerator.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/artwork/ButtonDrawings.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/artwork/DrawingKit.cpp"
     "${PROJECT_SOURCE_DIR}/tools/artwork/Drawings.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/artwork/KnobDrawings.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/artwork/ManualPdf.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/artwork/MeterDrawings.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/artwork/PanelDrawing.cpp"
     "${PROJECT_SOURCE_DIR}/tools/artwork/PngFile.cpp")
 target_link_libraries (ArtworkGenerator PRIVATE Veltraxon veltraxon_warnings PNG::PNG)
 
