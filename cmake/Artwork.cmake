@@ -67,7 +67,9 @@ target_link_libraries (Veltraxon PUBLIC veltraxon_artwork)
 # 16-bit background). A test checks that the committed files are exactly what it draws.
 # Regenerate:   cmake --build <build> --target ArtworkRegenerate
 # Review sheet: cmake --build <build> --target ArtworkContactSheet   (<build>/artwork-contact-sheet.png)
-find_package (PNG REQUIRED)
+if (NOT VELTRAXON_ARTWORK_GENERATOR)
+    return()
+endif()
 
 add_executable (ArtworkGenerator
     "${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkGenerator.cpp"

@@ -11,8 +11,9 @@ if (NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 option (VELTRAXON_SANITIZERS "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option (VELTRAXON_TESTS "Build the test suite" ON)
-option (VELTRAXON_BENCHMARKS "Build the benchmarks" ON)
+option (VELTRAXON_TESTS "Build the test suite (parts whose tools are missing turn off)" ON)
+option (VELTRAXON_BENCHMARKS "Build the benchmarks (off when Google Benchmark is missing)" ON)
+option (VELTRAXON_REQUIRE_TEST_TOOLS "Stop at configure when a tool of the tests or benchmarks is missing" OFF)
 set (VELTRAXON_AAX_SDK_PATH "" CACHE PATH "Path to an AAX SDK; the AAX format is built only when this is set")
 
 # The audio arithmetic is bit-exact: no contraction into FMA, no fast-math, no host-specific ISA.
