@@ -21,6 +21,11 @@ if (MSVC)
     # /fp:precise never contracts on its own since Visual Studio 2022 (that takes /fp:contract), and we
     # set no /arch that would give an older compiler FMA instructions to contract into.
     add_compile_options (/fp:precise)
+
+    # clang-cl follows Clang's own default, which fuses within an expression.
+    if (CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        add_compile_options (/clang:-ffp-contract=off)
+    endif()
 elseif (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_compile_options (-ffp-contract=off -fno-fast-math)
 else()
