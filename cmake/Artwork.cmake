@@ -67,11 +67,19 @@ target_link_libraries (Veltraxon PUBLIC veltraxon_artwork)
 # 16-bit background). A test checks that the committed files are exactly what it draws.
 # Regenerate:   cmake --build <build> --target ArtworkRegenerate
 # Review sheet: cmake --build <build> --target ArtworkContactSheet   (<build>/artwork-contact-sheet.png)
-find_package (PNG REQUIRED)
+if (NOT VELTRAXON_ARTWORK_GENERATOR)
+    return()
+endif()
 
 add_executable (ArtworkGenerator
     "${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkGenerator.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/artwork/ButtonDrawings.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/artwork/DrawingKit.cpp"
     "${PROJECT_SOURCE_DIR}/tools/artwork/Drawings.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/artwork/KnobDrawings.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/artwork/ManualPdf.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/artwork/MeterDrawings.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/artwork/PanelDrawing.cpp"
     "${PROJECT_SOURCE_DIR}/tools/artwork/PngFile.cpp")
 target_link_libraries (ArtworkGenerator PRIVATE Veltraxon veltraxon_warnings PNG::PNG)
 

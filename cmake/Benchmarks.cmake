@@ -6,7 +6,5 @@ endif()
 
 file (GLOB VELTRAXON_BENCHMARK_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/benchmarks/*.cpp")
 
-if (VELTRAXON_BENCHMARK_SOURCES)
-    add_executable (VeltraxonBenchmarks ${VELTRAXON_BENCHMARK_SOURCES})
-    target_link_libraries (VeltraxonBenchmarks PRIVATE Veltraxon veltraxon_warnings benchmark::benchmark)
-endif()
+add_executable (VeltraxonBenchmarks ${VELTRAXON_BENCHMARK_SOURCES})
+target_link_libraries (VeltraxonBenchmarks PRIVATE Veltraxon veltraxon_warnings benchmark::benchmark)

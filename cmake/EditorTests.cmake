@@ -1,12 +1,7 @@
 # Editor tests that need a real window, run under a virtual X display (Xvfb, from scripts/setup.sh).
 # The same tests are also discovered one by one with the rest of their executables; without a display
-# they skip there, and these entries run them for real. Included by Tests.cmake.
-
-find_program (VELTRAXON_XVFB_RUN xvfb-run)
-
-if (NOT VELTRAXON_XVFB_RUN)
-    message (FATAL_ERROR "The on-screen editor tests need xvfb-run (xvfb): run scripts/setup.sh")
-endif()
+# they skip there, and these entries run them for real. Included by Tests.cmake when xvfb-run is
+# there (Dependencies.cmake).
 
 if (TARGET VeltraxonHostTests)
     # The built VST3's editor, embedded in a host window: opens, resizes within its limits, closes.

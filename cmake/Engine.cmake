@@ -1,14 +1,18 @@
-# The compressor engine and level windows: plain C++, no JUCE.
+# The compressor engine and level windows: plain C++, no JUCE. This list is the one place that
+# says which files are the engine's; the plug-in target takes everything else under source/.
 
-file (GLOB VELTRAXON_ENGINE_SOURCES CONFIGURE_DEPENDS
-      "${PROJECT_SOURCE_DIR}/source/processor/CompressorEngine*.cpp"
-      "${PROJECT_SOURCE_DIR}/source/processor/RmsWindow*.cpp")
+set (VELTRAXON_ENGINE_SOURCES
+    "${PROJECT_SOURCE_DIR}/source/processor/CompressorEngine.cpp"
+    "${PROJECT_SOURCE_DIR}/source/processor/CompressorEngine.h"
+    "${PROJECT_SOURCE_DIR}/source/processor/CompressorEngineBiquad.cpp"
+    "${PROJECT_SOURCE_DIR}/source/processor/CompressorEngineBiquad.h"
+    "${PROJECT_SOURCE_DIR}/source/processor/CompressorEngineImpl.cpp"
+    "${PROJECT_SOURCE_DIR}/source/processor/CompressorEngineImpl.h"
+    "${PROJECT_SOURCE_DIR}/source/processor/CompressorEngineSmoothing.cpp"
+    "${PROJECT_SOURCE_DIR}/source/processor/CompressorEngineSmoothing.h"
+    "${PROJECT_SOURCE_DIR}/source/processor/RmsWindow.cpp"
+    "${PROJECT_SOURCE_DIR}/source/processor/RmsWindow.h")
 
-if (VELTRAXON_ENGINE_SOURCES)
-    add_library (veltraxon_engine STATIC ${VELTRAXON_ENGINE_SOURCES})
-    target_include_directories (veltraxon_engine PUBLIC "${PROJECT_SOURCE_DIR}/source/processor")
-    target_link_libraries (veltraxon_engine PRIVATE veltraxon_warnings)
-else()
-    add_library (veltraxon_engine INTERFACE)
-    target_include_directories (veltraxon_engine INTERFACE "${PROJECT_SOURCE_DIR}/source/processor")
-endif()
+add_library (veltraxon_engine STATIC ${VELTRAXON_ENGINE_SOURCES})
+target_include_directories (veltraxon_engine PUBLIC "${PROJECT_SOURCE_DIR}/source/processor")
+target_link_libraries (veltraxon_engine PRIVATE veltraxon_warnings)

@@ -1,10 +1,7 @@
 # Real-binary host tests: the built VST3 loaded through JUCE's hosting classes and the built LV2
 # bundle loaded through our own lilv host, both checked as a user's host would see them.
-# Included by Tests.cmake, so enable_testing() and GoogleTest are already in place.
-
-if (NOT TARGET PkgConfig::LILV OR NOT TARGET PkgConfig::SNDFILE)
-    message (FATAL_ERROR "The host tests need lilv and libsndfile (liblilv-dev, lv2-dev, libsndfile1-dev): run scripts/setup.sh")
-endif()
+# Included by Tests.cmake when lilv and libsndfile are there (Dependencies.cmake), so enable_testing()
+# and GoogleTest are already in place.
 
 # The offline LV2 host (plain C++ on lilv; no JUCE).
 add_executable (veltraxon-lv2host
@@ -69,7 +66,8 @@ target_compile_definitions (VeltraxonHostTests PRIVATE ${VELTRAXON_HOST_DEFINITI
 # A plain `cmake --build` makes the binaries under test before the tests that load them.
 add_dependencies (VeltraxonHostTests Veltraxon_VST3 Veltraxon_LV2 veltraxon-lv2host veltraxon-vst3host)
 
-# The in-process tests may compare their output with a real host's through HostRun.h.
+# The in-process tests compare their output with a real host's through HostRun.h.
+target_sources (VeltraxonTests PRIVATE "${PROJECT_SOURCE_DIR}/tests/processor/RealHostTests.cpp")
 target_compile_definitions (VeltraxonTests PRIVATE ${VELTRAXON_HOST_DEFINITIONS})
 
 gtest_discover_tests (VeltraxonHostTests

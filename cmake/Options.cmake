@@ -11,18 +11,42 @@ if (NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 option (VELTRAXON_SANITIZERS "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option (VELTRAXON_TESTS "Build the test suite" ON)
-option (VELTRAXON_BENCHMARKS "Build the benchmarks" ON)
+option (VELTRAXON_TESTS "Build the test suite (parts whose tools are missing turn off)" ON)
+option (VELTRAXON_BENCHMARKS "Build the benchmarks (off when Google Benchmark is missing)" ON)
+option (VELTRAXON_REQUIRE_TEST_TOOLS "Stop at configure when a tool of the tests or benchmarks is missing" OFF)
 set (VELTRAXON_AAX_SDK_PATH "" CACHE PATH "Path to an AAX SDK; the AAX format is built only when this is set")
 
 # The audio arithmetic is bit-exact: no contraction into FMA, no fast-math, no host-specific ISA.
-add_compile_options (-ffp-contract=off -fno-fast-math)
+if (MSVC)
+    # /fp:precise never contracts on its own since Visual Studio 2022 (that takes /fp:contract), and we
+    # set no /arch that would give an older compiler FMA instructions to contract into.
+    add_compile_options (/fp:precise)
+
+    # clang-cl follows Clang's own default, which fuses within an expression.
+    if (CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        add_compile_options (/clang:-ffp-contract=off)
+    endif()
+elseif (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    add_compile_options (-ffp-contract=off -fno-fast-math)
+else()
+    message (WARNING "Unknown compiler ${CMAKE_CXX_COMPILER_ID}: make sure it neither fuses nor reorders floating-point operations")
+endif()
 
 if (VELTRAXON_SANITIZERS)
-    add_compile_options (-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options (-fsanitize=address,undefined)
+    if (MSVC)
+        # MSVC has AddressSanitizer only.
+        add_compile_options (/fsanitize=address)
+    else()
+        add_compile_options (-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+        add_link_options (-fsanitize=address,undefined)
+    endif()
 endif()
 
 # Warnings for our own code only; JUCE's headers are noisy under GCC 12.
 add_library (veltraxon_warnings INTERFACE)
-target_compile_options (veltraxon_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+
+if (MSVC)
+    target_compile_options (veltraxon_warnings INTERFACE /W4 /wd4100) # C4100: unreferenced parameter
+else()
+    target_compile_options (veltraxon_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+endif()

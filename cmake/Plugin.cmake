@@ -33,7 +33,8 @@ juce_add_plugin (Veltraxon
 file (GLOB_RECURSE VELTRAXON_SOURCES CONFIGURE_DEPENDS
       "${PROJECT_SOURCE_DIR}/source/*.cpp"
       "${PROJECT_SOURCE_DIR}/source/*.h")
-list (FILTER VELTRAXON_SOURCES EXCLUDE REGEX "/source/processor/(CompressorEngine|RmsWindow)[^/]*$")
+# The engine's files build the engine library (Engine.cmake).
+list (REMOVE_ITEM VELTRAXON_SOURCES ${VELTRAXON_ENGINE_SOURCES})
 
 target_sources (Veltraxon PRIVATE ${VELTRAXON_SOURCES})
 

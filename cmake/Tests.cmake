@@ -10,8 +10,10 @@ include (GoogleTest)
 file (GLOB_RECURSE VELTRAXON_TEST_SOURCES CONFIGURE_DEPENDS
       "${PROJECT_SOURCE_DIR}/tests/*.cpp"
       "${PROJECT_SOURCE_DIR}/tests/*.h")
-# Real-binary host tests build their own executables (cmake/HostTests.cmake).
+# Real-binary host tests build their own executables, and the in-process comparison with the real
+# hosts joins this runner only when those hosts can be built (cmake/HostTests.cmake).
 list (FILTER VELTRAXON_TEST_SOURCES EXCLUDE REGEX "/tests/hosts/")
+list (REMOVE_ITEM VELTRAXON_TEST_SOURCES "${PROJECT_SOURCE_DIR}/tests/processor/RealHostTests.cpp")
 
 add_executable (VeltraxonTests ${VELTRAXON_TEST_SOURCES})
 target_include_directories (VeltraxonTests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
@@ -24,5 +26,10 @@ gtest_discover_tests (VeltraxonTests
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 600)
 
-include ("${PROJECT_SOURCE_DIR}/cmake/HostTests.cmake" OPTIONAL)
-include ("${PROJECT_SOURCE_DIR}/cmake/EditorTests.cmake" OPTIONAL)
+if (VELTRAXON_HOST_TESTS)
+    include ("${PROJECT_SOURCE_DIR}/cmake/HostTests.cmake")
+endif()
+
+if (VELTRAXON_SCREEN_TESTS)
+    include ("${PROJECT_SOURCE_DIR}/cmake/EditorTests.cmake")
+endif()

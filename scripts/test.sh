@@ -18,7 +18,8 @@ run_suite()
 {
     local dir="$1"
     shift
-    configure "$dir" "$@"
+    # Every test tool must be there: a missing one stops the run instead of turning its tests off.
+    configure "$dir" -DVELTRAXON_REQUIRE_TEST_TOOLS=ON "$@"
     cmake --build "$dir" --parallel "$jobs"
     ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
 }

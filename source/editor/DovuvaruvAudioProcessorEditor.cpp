@@ -24,9 +24,37 @@ DovuvaruvAudioProcessorEditor::DovuvaruvAudioProcessorEditor (DovuvaruvAudioProc
     , meter1 (processor.meterLevels1[0], processor.meterLevels1[1])
     , meter2 (processor.meterLevels2[0], processor.meterLevels2[1])
 {
+    setUpTooltips();
+    addKnobs();
+    addNeedles();
+    addPresetBox();
+    addPresetButtons();
+    addToggles();
+    addOversamplingBox();
+    attachParameters();
+    restoreSize();
+}
+
+DovuvaruvAudioProcessorEditor::~DovuvaruvAudioProcessorEditor()
+{
+    for (auto* slider : { knobSlider1.get(), knobSlider2.get(), knobSlider3.get(), knobSlider4.get(), knobSlider5.get(),
+                          knobSlider6.get(), knobSlider7.get(), knobSlider8.get(), knobSlider9.get() })
+        slider->setLookAndFeel (nullptr);
+
+    presetBox.setLookAndFeel (nullptr);
+
+    // The tooltip look is declared after the window that uses it and so goes first.
+    tooltipWindow.setLookAndFeel (nullptr);
+}
+
+void DovuvaruvAudioProcessorEditor::setUpTooltips()
+{
     tooltipWindow.setMillisecondsBeforeTipAppears (100);
     tooltipWindow.setLookAndFeel (&tooltipLook);
+}
 
+void DovuvaruvAudioProcessorEditor::addKnobs()
+{
     std::unique_ptr<juce::Slider>* const sliders[] = { &knobSlider1, &knobSlider2, &knobSlider3,
                                                        &knobSlider4, &knobSlider5, &knobSlider6,
                                                        &knobSlider7, &knobSlider8, &knobSlider9 };
@@ -43,19 +71,28 @@ DovuvaruvAudioProcessorEditor::DovuvaruvAudioProcessorEditor (DovuvaruvAudioProc
         slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
         slider->setLookAndFeel (knobLooks[i]);
     }
+}
 
-    needle1.setFilmstrip (artwork (EmbeddedArtwork::Needle_130x56px_129_Frames_png,
-                                   EmbeddedArtwork::Needle_130x56px_129_Frames_pngSize),
-                          needleFrames);
-    addAndMakeVisible (needle1);
-    needle2.setFilmstrip (artwork (EmbeddedArtwork::Needle_130x56px_129_Frames_png,
-                                   EmbeddedArtwork::Needle_130x56px_129_Frames_pngSize),
-                          needleFrames);
-    addAndMakeVisible (needle2);
+void DovuvaruvAudioProcessorEditor::addNeedles()
+{
+    // Each needle fetches its strip on its own; the image cache hands both the same picture.
+    for (auto* needle : { &needle1, &needle2 })
+    {
+        needle->setFilmstrip (artwork (EmbeddedArtwork::Needle_130x56px_129_Frames_png,
+                                       EmbeddedArtwork::Needle_130x56px_129_Frames_pngSize),
+                              needleFrames);
+        addAndMakeVisible (*needle);
+    }
+}
 
+void DovuvaruvAudioProcessorEditor::addPresetBox()
+{
     addAndMakeVisible (presetBox);
     presetBox.setLookAndFeel (&presetLook);
+}
 
+void DovuvaruvAudioProcessorEditor::addPresetButtons()
+{
     saveButton.buttonImage = artwork (EmbeddedArtwork::btn_save_png, EmbeddedArtwork::btn_save_pngSize);
     saveButton.onClick = [this] { presetBox.saveClicked(); };
     addAndMakeVisible (saveButton);
@@ -71,7 +108,10 @@ DovuvaruvAudioProcessorEditor::DovuvaruvAudioProcessorEditor (DovuvaruvAudioProc
     nextButton.buttonImage = artwork (EmbeddedArtwork::btn_right_png, EmbeddedArtwork::btn_right_pngSize);
     nextButton.onClick = [this] { presetBox.nextClicked(); };
     addAndMakeVisible (nextButton);
+}
 
+void DovuvaruvAudioProcessorEditor::addToggles()
+{
     autoGainButton.buttonImage = artwork (EmbeddedArtwork::AutoGain_74_52px_png, EmbeddedArtwork::AutoGain_74_52px_pngSize);
     addAndMakeVisible (autoGainButton);
 
@@ -80,39 +120,34 @@ DovuvaruvAudioProcessorEditor::DovuvaruvAudioProcessorEditor (DovuvaruvAudioProc
 
     transXButton.buttonImage = artwork (EmbeddedArtwork::TransX_52x58px_png, EmbeddedArtwork::TransX_52x58px_pngSize);
     addAndMakeVisible (transXButton);
+}
 
+void DovuvaruvAudioProcessorEditor::addOversamplingBox()
+{
     osBox.addItemList (audioProcessor.oversamplingChoices, 1);
     addAndMakeVisible (osBox);
     osBox.setLookAndFeel (&presetLook);
+}
 
+void DovuvaruvAudioProcessorEditor::attachParameters()
+{
     auto& state = audioProcessor.getValueTreeState();
 
     std::unique_ptr<SliderAttachment>* const knobAttachments[] = { &knobAttachment1, &knobAttachment2, &knobAttachment3,
                                                                    &knobAttachment4, &knobAttachment5, &knobAttachment6,
                                                                    &knobAttachment7, &knobAttachment8, &knobAttachment9 };
+    juce::Slider* const sliders[] = { knobSlider1.get(), knobSlider2.get(), knobSlider3.get(),
+                                      knobSlider4.get(), knobSlider5.get(), knobSlider6.get(),
+                                      knobSlider7.get(), knobSlider8.get(), knobSlider9.get() };
 
     for (int i = 0; i < 9; ++i)
-        *knobAttachments[i] = std::make_unique<SliderAttachment> (state, "knob" + juce::String (i + 1), **sliders[i]);
+        *knobAttachments[i] = std::make_unique<SliderAttachment> (state, "knob" + juce::String (i + 1), *sliders[i]);
 
     autoGainAttachment = std::make_unique<ButtonAttachment> (state, "AutoGain power", autoGainButton);
     sideChainAttachment = std::make_unique<ButtonAttachment> (state, "sideChain power", sideChainButton);
     transXAttachment = std::make_unique<ButtonAttachment> (state, "transX power", transXButton);
 
     osAttachment = std::make_unique<ComboBoxAttachment> (state, "os", osBox);
-
-    restoreSize();
-}
-
-DovuvaruvAudioProcessorEditor::~DovuvaruvAudioProcessorEditor()
-{
-    for (auto* slider : { knobSlider1.get(), knobSlider2.get(), knobSlider3.get(), knobSlider4.get(), knobSlider5.get(),
-                          knobSlider6.get(), knobSlider7.get(), knobSlider8.get(), knobSlider9.get() })
-        slider->setLookAndFeel (nullptr);
-
-    presetBox.setLookAndFeel (nullptr);
-
-    // The tooltip look is declared after the window that uses it and so goes first.
-    tooltipWindow.setLookAndFeel (nullptr);
 }
 
 void DovuvaruvAudioProcessorEditor::restoreSize()

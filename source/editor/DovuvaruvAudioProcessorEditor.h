@@ -39,6 +39,15 @@ private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
+    // The constructor's steps, in the order it runs them: each child is added in front of the last.
+    void setUpTooltips();
+    void addKnobs();
+    void addNeedles();
+    void addPresetBox();
+    void addPresetButtons();
+    void addToggles();
+    void addOversamplingBox();
+    void attachParameters();
     void restoreSize();
 
     juce::Image background;

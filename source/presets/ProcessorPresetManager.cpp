@@ -1,12 +1,6 @@
 #include "ProcessorPresetManager.h"
 
-// The box is part of the editor; a build without it has no box to point at the new tree.
-#if __has_include("PresetBox.h")
- #include "PresetBox.h"
- #define VELTRAXON_HAS_PRESET_BOX 1
-#else
- #define VELTRAXON_HAS_PRESET_BOX 0
-#endif
+#include "PresetBox.h"
 
 #include <filesystem>
 
@@ -160,12 +154,8 @@ juce::File ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listen
 
 void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
 {
-#if VELTRAXON_HAS_PRESET_BOX
     // The open dialog runs a modal loop, in which the host may close the editor and its box.
     const juce::Component::SafePointer<PresetBox> boxToBind (box);
-#else
-    juce::ignoreUnused (box);
-#endif
 
     if (! file.exists())
     {
@@ -192,8 +182,6 @@ void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
             processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
     }
 
-#if VELTRAXON_HAS_PRESET_BOX
     if (boxToBind != nullptr)
         boxToBind->bindValues();
-#endif
 }

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <map>
 
-#if defined(VELTRAXON_LV2HOST) && defined(VELTRAXON_VST3HOST)
+#if ! defined(VELTRAXON_LV2HOST) || ! defined(VELTRAXON_VST3HOST)
+ #error "These tests need the host programs: cmake/HostTests.cmake adds them together with their definitions"
+#endif
 
 using namespace veltraxon;
 
@@ -116,5 +118,3 @@ TEST (RealHosts, TheBuiltBundlesSoundExactlyLikeTheProcessorInTheTestHostAndRepo
         }
     }
 }
-
-#endif
