@@ -1,0 +1,46 @@
+# The plug-in bundles as hosts see them.
+#
+# Symbols: our own static libraries compile with hidden visibility like JUCE's shared code, and each
+# format binary exports its entry points only. Hidden visibility alone leaves the std:: templates
+# that our code and JUCE instantiate exported (libstdc++ declares them visible), so a linker
+# version script hides everything else; a host loading several plug-ins then never binds one
+# module's symbol to another's.
+#
+# LV2 Turtle: JUCE's juce_lv2_helper writes the .ttl files after every link of the LV2 target;
+# tools/lv2bundle/MendLv2Turtle.cpp rewrites the lines it gets wrong right after it (see there).
+
+foreach (library IN ITEMS veltraxon_engine veltraxon_artwork)
+    get_target_property (libraryType ${library} TYPE)
+
+    if (NOT libraryType STREQUAL "INTERFACE_LIBRARY")
+        set_target_properties (${library} PROPERTIES
+            C_VISIBILITY_PRESET hidden
+            CXX_VISIBILITY_PRESET hidden
+            VISIBILITY_INLINES_HIDDEN ON)
+    endif()
+endforeach()
+
+set (VELTRAXON_LV2_EXPORTS "${PROJECT_SOURCE_DIR}/cmake/exports/lv2.map")
+set (VELTRAXON_VST3_EXPORTS "${PROJECT_SOURCE_DIR}/cmake/exports/vst3.map")
+
+target_link_options (Veltraxon_LV2 PRIVATE "LINKER:--version-script=${VELTRAXON_LV2_EXPORTS}")
+set_property (TARGET Veltraxon_LV2 APPEND PROPERTY LINK_DEPENDS "${VELTRAXON_LV2_EXPORTS}")
+
+target_link_options (Veltraxon_VST3 PRIVATE "LINKER:--version-script=${VELTRAXON_VST3_EXPORTS}")
+set_property (TARGET Veltraxon_VST3 APPEND PROPERTY LINK_DEPENDS "${VELTRAXON_VST3_EXPORTS}")
+
+add_executable (veltraxon-mend-lv2-turtle "${PROJECT_SOURCE_DIR}/tools/lv2bundle/MendLv2Turtle.cpp")
+target_link_libraries (veltraxon-mend-lv2-turtle PRIVATE veltraxon_warnings)
+add_dependencies (Veltraxon_LV2 veltraxon-mend-lv2-turtle)
+
+# POST_BUILD steps run in the order they were added, so this one follows juce_lv2_helper's.
+add_custom_command (TARGET Veltraxon_LV2 POST_BUILD
+    COMMAND veltraxon-mend-lv2-turtle "$<TARGET_FILE_DIR:Veltraxon_LV2>" lv2:CompressorPlugin
+    COMMENT "Mending the LV2 bundle's Turtle"
+    VERBATIM)
+
+if (TARGET VeltraxonHostTests)
+    target_compile_definitions (VeltraxonHostTests PRIVATE
+        VELTRAXON_LV2_BINARY="$<TARGET_FILE:Veltraxon_LV2>"
+        VELTRAXON_VST3_BINARY="$<TARGET_FILE:Veltraxon_VST3>")
+endif()
