@@ -32,6 +32,8 @@ set_property (TARGET Veltraxon_VST3 APPEND PROPERTY LINK_DEPENDS "${VELTRAXON_VS
 add_executable (veltraxon-mend-lv2-turtle "${PROJECT_SOURCE_DIR}/tools/lv2bundle/MendLv2Turtle.cpp")
 target_link_libraries (veltraxon-mend-lv2-turtle PRIVATE veltraxon_warnings)
 add_dependencies (Veltraxon_LV2 veltraxon-mend-lv2-turtle)
+# A changed mending tool relinks the bundle, so its Turtle is written and mended again.
+set_property (TARGET Veltraxon_LV2 APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:veltraxon-mend-lv2-turtle>")
 
 # POST_BUILD steps run in the order they were added, so this one follows juce_lv2_helper's.
 add_custom_command (TARGET Veltraxon_LV2 POST_BUILD

@@ -37,8 +37,10 @@ constexpr auto usage =
     "                    which its own timers copy them into (default 3000)\n"
     "  --print-state     state-roundtrip: also print the saved Turtle\n"
     "\n"
-    "Output lines are tab-separated: name, uri, audio-inputs, audio-outputs, latency,\n"
-    "parameter (index, symbol, uri, label, minimum, maximum, default), value (symbol, value), frames.\n";
+    "Output lines are tab-separated: name, uri, audio-inputs, audio-outputs, class (uri, label),\n"
+    "maintainer-email, parameter (index, symbol, uri, label, minimum, maximum, default), literal-kinds\n"
+    "(symbol and, for minimum, maximum and default, float, int, other or none), scale-point (symbol,\n"
+    "label, value), presets (count), preset (uri, label), latency, value (symbol, value), frames.\n";
 
 struct Options
 {
@@ -163,11 +165,26 @@ int describe (lv2host::Host& host, const Options& options)
               << "audio-inputs\t" << info.audioInputs << "\n"
               << "audio-outputs\t" << info.audioOutputs << "\n";
 
+    std::cout << "class\t" << info.classUri << "\t" << info.classLabel << "\n"
+              << "maintainer-email\t" << info.maintainerEmail << "\n";
+
     int index = 0;
 
     for (const auto& p : info.parameters)
+    {
         std::cout << "parameter\t" << ++index << "\t" << p.symbol << "\t" << p.uri << "\t" << p.label << "\t"
-                  << number (p.minimum) << "\t" << number (p.maximum) << "\t" << number (p.defaultValue) << "\n";
+                  << number (p.minimum) << "\t" << number (p.maximum) << "\t" << number (p.defaultValue) << "\n"
+                  << "literal-kinds\t" << p.symbol << "\t" << p.minimumKind << "\t" << p.maximumKind << "\t"
+                  << p.defaultKind << "\n";
+
+        for (const auto& point : p.scalePoints)
+            std::cout << "scale-point\t" << p.symbol << "\t" << point.label << "\t" << number (point.value) << "\n";
+    }
+
+    std::cout << "presets\t" << info.presets.size() << "\n";
+
+    for (const auto& preset : info.presets)
+        std::cout << "preset\t" << preset.uri << "\t" << preset.label << "\n";
 
     lv2host::Instance instance (host, options.rate, options.block);
     runSilentBlock (host, instance, options.block);
