@@ -46,3 +46,25 @@ if (TARGET VeltraxonHostTests)
         VELTRAXON_LV2_BINARY="$<TARGET_FILE:Veltraxon_LV2>"
         VELTRAXON_VST3_BINARY="$<TARGET_FILE:Veltraxon_VST3>")
 endif()
+
+# LV2 parameter reports: our own entry points wrap JUCE's LV2 wrapper, whose two entry points are
+# renamed while it compiles (its sources stay as they are), and find the processor that JUCE's
+# instantiate creates through a linker wrap of createPluginFilter.
+# See source/formats/Lv2ParameterReporting.cpp.
+get_target_property (juceLv2Sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
+list (FILTER juceLv2Sources INCLUDE REGEX "juce_audio_plugin_client_LV2\\.cpp$")
+
+if (NOT juceLv2Sources)
+    message (FATAL_ERROR "JUCE's LV2 wrapper source was not found; the LV2 entry points cannot be wrapped")
+endif()
+
+set_property (SOURCE ${juceLv2Sources} APPEND PROPERTY COMPILE_DEFINITIONS
+    lv2_descriptor=juceLv2Descriptor
+    lv2ui_descriptor=juceLv2uiDescriptor)
+
+set (VELTRAXON_LV2_ENTRY "${PROJECT_SOURCE_DIR}/source/formats/Lv2ParameterReporting.cpp")
+target_sources (Veltraxon_LV2 PRIVATE "${VELTRAXON_LV2_ENTRY}")
+# Our warnings, less one that the LV2 atom headers' iteration macros trip.
+set_source_files_properties ("${VELTRAXON_LV2_ENTRY}" PROPERTIES
+    COMPILE_OPTIONS "$<TARGET_PROPERTY:veltraxon_warnings,INTERFACE_COMPILE_OPTIONS>;-Wno-parentheses")
+target_link_options (Veltraxon_LV2 PRIVATE "LINKER:--wrap=_Z18createPluginFilterv")

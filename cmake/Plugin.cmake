@@ -34,6 +34,8 @@ file (GLOB_RECURSE VELTRAXON_SOURCES CONFIGURE_DEPENDS
       "${PROJECT_SOURCE_DIR}/source/*.cpp"
       "${PROJECT_SOURCE_DIR}/source/*.h")
 list (FILTER VELTRAXON_SOURCES EXCLUDE REGEX "/source/processor/(CompressorEngine|RmsWindow)[^/]*$")
+# The format entry points belong to their wrapper targets (cmake/Bundles.cmake).
+list (FILTER VELTRAXON_SOURCES EXCLUDE REGEX "/source/formats/")
 
 target_sources (Veltraxon PRIVATE ${VELTRAXON_SOURCES})
 

@@ -345,6 +345,7 @@ Instance::Instance (Host& h, double sampleRate, int maxBlock)
     atomSequence = urids.map (LV2_ATOM__Sequence);
     atomChunk = urids.map (LV2_ATOM__Chunk);
     patchSet = urids.map (LV2_PATCH__Set);
+    patchGet = urids.map (LV2_PATCH__Get);
     patchProperty = urids.map (LV2_PATCH__property);
     patchValue = urids.map (LV2_PATCH__value);
 
@@ -447,6 +448,11 @@ void Instance::setParameter (const ParameterInfo& parameter, float value)
     pendingSets.emplace_back (host.getUrids().map (parameter.uri.c_str()), value);
 }
 
+void Instance::requestParameterValues (const ParameterInfo* parameter)
+{
+    pendingGets.push_back (parameter != nullptr ? host.getUrids().map (parameter->uri.c_str()) : 0);
+}
+
 void Instance::writeInputSequence()
 {
     if (sequenceIn.empty())
@@ -471,8 +477,24 @@ void Instance::writeInputSequence()
         lv2_atom_forge_pop (&forge, &objectFrame);
     }
 
+    for (const auto property : pendingGets)
+    {
+        LV2_Atom_Forge_Frame objectFrame;
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &objectFrame, 0, patchGet);
+
+        if (property != 0)
+        {
+            lv2_atom_forge_key (&forge, patchProperty);
+            lv2_atom_forge_urid (&forge, property);
+        }
+
+        lv2_atom_forge_pop (&forge, &objectFrame);
+    }
+
     lv2_atom_forge_pop (&forge, &sequenceFrame);
     pendingSets.clear();
+    pendingGets.clear();
 }
 
 void Instance::readOutputSequence()

@@ -103,6 +103,12 @@ public:
     /** Queues a patch:Set of a parameter's plain value (its own units), sent at frame 0 of the next run. */
     void setParameter (const ParameterInfo& parameter, float value);
 
+    /** Queues a patch:Get for one parameter, or for all of them when parameter is null, sent with the next run. */
+    void requestParameterValues (const ParameterInfo* parameter);
+
+    /** Forgets the values the plug-in has announced so far. */
+    void clearAnnouncedValues() { announced.clear(); }
+
     /** Runs one block; in and out hold one pointer per audio input and output. */
     void run (const float* const* in, float* const* out, int numFrames);
 
@@ -147,9 +153,10 @@ private:
     bool hasRun = false;
 
     std::vector<std::pair<LV2_URID, float>> pendingSets;
+    std::vector<LV2_URID> pendingGets; // 0 asks for every parameter
     std::map<std::string, float> announced;
 
     LV2_URID atomFloat, atomInt, atomUrid, atomObject, atomSequence, atomChunk;
-    LV2_URID patchSet, patchProperty, patchValue;
+    LV2_URID patchSet, patchGet, patchProperty, patchValue;
 };
 } // namespace lv2host
