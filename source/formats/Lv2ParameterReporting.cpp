@@ -5,8 +5,10 @@
 // controls therefore never learns the values of a new instance, nor those of a restored state
 // that equal the values before it. This layer wraps the wrapper's descriptors without touching its
 // sources (the build renames JUCE's two entry points, see cmake/Bundles.cmake) and, on the control
-// output port, sends a patch:Set for every parameter after instantiation and after each state
-// restore, and for the asked parameter (or all of them) in answer to a patch:Get.
+// output port, sends a patch:Set for every parameter on the first run after each activation and
+// after each state restore, and for the asked parameter (or all of them) in answer to a patch:Get.
+// Every activation, because a host may run a new instance once on its own to learn its latency
+// and read nothing else from that run (Ardour activates, runs, deactivates and activates again).
 //
 // The values come from the processor's parameters, read as JUCE's wrapper reads them when it
 // reports a change: atomics only, so the audio thread neither locks nor allocates here.
@@ -197,7 +199,7 @@ private:
 
     std::vector<LV2_URID> parameterUrids;
     std::vector<bool> requested;
-    std::atomic<bool> reportAllPending{true};
+    std::atomic<bool> reportAllPending{false};
 
     const LV2_Atom_Sequence* controlIn = nullptr;
     LV2_Atom_Sequence* controlOut = nullptr;
@@ -325,7 +327,10 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t inde
             juceDescriptor().connect_port (self (handle).getJuceInstance(), port, data);
         },
         [] (LV2_Handle handle)
-        { juceDescriptor().activate (self (handle).getJuceInstance()); },
+        {
+            juceDescriptor().activate (self (handle).getJuceInstance());
+            self (handle).reportAll();
+        },
         [] (LV2_Handle handle, uint32_t frames)
         {
             auto& instance = self (handle);

@@ -85,8 +85,21 @@ TEST (Lv2ParameterReport, ARestoredStateIsAnnouncedInFullIncludingValuesThatDidN
         settings[id] = changed.at (id);
 
     auto moments = announcementsWith (settings);
-    expectEveryParameter (moments["after-restore"], [&] (const auto& p)
-                          {
-                              const auto found = settings.find (p.id);
-                              return found != settings.end() ? found->second : p.defaultValue; });
+
+    const auto restored = [&] (const auto& p)
+    {
+        const auto found = settings.find (p.id);
+        return found != settings.end() ? found->second : p.defaultValue;
+    };
+
+    {
+        SCOPED_TRACE ("after the restore");
+        expectEveryParameter (moments["after-restore"], restored);
+    }
+
+    {
+        // A host may probe a new instance's latency in a run of its own before it activates it again.
+        SCOPED_TRACE ("after deactivating and activating again");
+        expectEveryParameter (moments["after-reactivation"], restored);
+    }
 }

@@ -448,6 +448,12 @@ void Instance::setParameter (const ParameterInfo& parameter, float value)
     pendingSets.emplace_back (host.getUrids().map (parameter.uri.c_str()), value);
 }
 
+void Instance::reactivate()
+{
+    lilv_instance_deactivate (instance);
+    lilv_instance_activate (instance);
+}
+
 void Instance::requestParameterValues (const ParameterInfo* parameter)
 {
     pendingGets.push_back (parameter != nullptr ? host.getUrids().map (parameter->uri.c_str()) : 0);

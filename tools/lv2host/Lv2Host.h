@@ -106,6 +106,9 @@ public:
     /** Queues a patch:Get for one parameter, or for all of them when parameter is null, sent with the next run. */
     void requestParameterValues (const ParameterInfo* parameter);
 
+    /** Deactivates and activates the plug-in again, as a host does around a latency probe or a reconfiguration. */
+    void reactivate();
+
     /** Forgets the values the plug-in has announced so far. */
     void clearAnnouncedValues() { announced.clear(); }
 

@@ -27,7 +27,8 @@ constexpr auto usage =
     "                    into a second instance and prints that instance's parameter values\n"
     "  announcements     the parameter values the plug-in announces in a new instance: on its first\n"
     "                    block, on a later block unasked, after a patch:Get for all and for the last\n"
-    "                    parameter, and after restoring a state saved with the --set values\n"
+    "                    parameter, after restoring a state saved with the --set values, and after\n"
+    "                    deactivating and activating again\n"
     "\n"
     "options:\n"
     "  --lv2-path DIR    the only folder searched for bundles (default: $LV2_PATH, which must be set)\n"
@@ -44,7 +45,8 @@ constexpr auto usage =
     "maintainer-email, parameter (index, symbol, uri, label, minimum, maximum, default), literal-kinds\n"
     "(symbol and, for minimum, maximum and default, float, int, other or none), scale-point (symbol,\n"
     "label, value), presets (count), preset (uri, label), latency, value (symbol, value), frames;\n"
-    "announcements prints on-instantiation, unasked, on-get, on-get-one and after-restore (symbol, value).\n";
+    "announcements prints on-instantiation, unasked, on-get, on-get-one, after-restore and\n"
+    "after-reactivation (symbol, value).\n";
 
 struct Options
 {
@@ -333,6 +335,10 @@ int announcements (lv2host::Host& host, const Options& options)
     instance.restoreState (saved);
     runSilentBlock (host, instance, options.block);
     printAnnounced (host, instance, "after-restore");
+
+    instance.reactivate();
+    runSilentBlock (host, instance, options.block);
+    printAnnounced (host, instance, "after-reactivation");
     return 0;
 }
 
