@@ -35,6 +35,8 @@ file (GLOB_RECURSE VELTRAXON_SOURCES CONFIGURE_DEPENDS
       "${PROJECT_SOURCE_DIR}/source/*.h")
 # The engine's files build the engine library (Engine.cmake).
 list (REMOVE_ITEM VELTRAXON_SOURCES ${VELTRAXON_ENGINE_SOURCES})
+# The format entry points belong to their wrapper targets (cmake/Bundles.cmake).
+list (FILTER VELTRAXON_SOURCES EXCLUDE REGEX "/source/formats/")
 
 target_sources (Veltraxon PRIVATE ${VELTRAXON_SOURCES})
 

@@ -7,50 +7,17 @@
 
 #include "hosts/Vst3Host.h"
 #include "support/CommonSettingsGuard.h"
+#include "support/XErrorTolerance.h"
 
-#include <X11/Xlib.h>
-#include <dlfcn.h>
-
-#include <atomic>
 #include <cstdlib>
 
 using namespace veltraxon::hosts;
 using veltraxon::test::CommonSettingsGuard;
+using veltraxon::test::otherXErrors;
+using veltraxon::test::tolerateMissingWindowManagerAtoms;
 
 namespace
 {
-std::atomic<int> otherXErrors { 0 };
-
-int noteXError (Display*, XErrorEvent* event)
-{
-    if (event->error_code != BadAtom)
-        ++otherXErrors;
-
-    return 0;
-}
-
-/** A bare virtual display has no window manager, so the atoms a manager registers do not exist and the
-    framework's window set-up draws BadAtom errors, on which Xlib's default handler ends the process.
-    A standalone app installs its own handler; this host process does the same.
-*/
-void tolerateMissingWindowManagerAtoms()
-{
-    static const bool installed = []
-    {
-        // The framework loads Xlib at run time; so does this, to set the handler for every connection in the process.
-        auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-        auto* setHandler = xlib != nullptr ? reinterpret_cast<XErrorHandler (*) (XErrorHandler)> (dlsym (xlib, "XSetErrorHandler"))
-                                           : nullptr;
-
-        if (setHandler != nullptr)
-            setHandler (noteXError);
-
-        return setHandler != nullptr;
-    }();
-
-    ASSERT_TRUE (installed) << "Xlib could not be loaded";
-}
-
 double storedRatio()
 {
     const auto xml = juce::parseXML (CommonSettingsGuard::commonFile());
@@ -72,7 +39,7 @@ protected:
             GTEST_SKIP() << "needs an X display; ctest runs these under xvfb-run";
 
         tolerateMissingWindowManagerAtoms();
-        otherXErrors = 0;
+        otherXErrors() = 0;
         CommonSettingsGuard::removeSettingsFiles();
 
         juce::String error;
@@ -84,7 +51,7 @@ protected:
     {
         closeWindow();
         plugin.reset();
-        EXPECT_EQ (otherXErrors.load(), 0) << "X errors other than missing atoms";
+        EXPECT_EQ (otherXErrors().load(), 0) << "X errors other than missing atoms";
     }
 
     /** Opens the plug-in's editor in a window of the host's own, on screen. */
@@ -144,11 +111,11 @@ TEST_F (Vst3Editor, AHostResizeIsHeldWithinTheLimitsAtTheDesignShape)
         int requestedWidth, requestedHeight;
         int minWidth, maxWidth;
     } requests[] = {
-        { 3000, 3000, 1350, 1350 },
-        { 100, 100, 450, 450 },
-        { 1080, 466, 1079, 1081 },
-        { 700, 900, 450, 1350 },
-        { 1300, 200, 450, 1350 },
+        {3000, 3000, 1350, 1350},
+        {100, 100, 450, 450},
+        {1080, 466, 1079, 1081},
+        {700, 900, 450, 1350},
+        {1300, 200, 450, 1350},
     };
 
     for (const auto& request : requests)

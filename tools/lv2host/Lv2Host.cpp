@@ -6,6 +6,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <serd/serd.h>
 
@@ -21,6 +22,7 @@ namespace lv2host
 namespace
 {
 constexpr auto rdfsLabelUri = "http://www.w3.org/2000/01/rdf-schema#label";
+constexpr auto rdfValueUri = "http://www.w3.org/1999/02/22-rdf-syntax-ns#value";
 
 // Room for one patch:Set per parameter many times over; the plug-in's own minimum is far below.
 constexpr size_t sequenceBytes = 1 << 16;
@@ -39,6 +41,18 @@ struct Node
     explicit operator bool() const noexcept { return node != nullptr; }
     LilvNode* node;
 };
+
+/** How a Turtle literal is typed, as a validator sees it. */
+std::string literalKind (const LilvNode* node)
+{
+    if (node == nullptr)
+        return "none";
+
+    if (lilv_node_is_float (node))
+        return "float";
+
+    return lilv_node_is_int (node) ? "int" : "other";
+}
 
 float nodeAsFloat (const LilvNode* node, float fallback)
 {
@@ -138,6 +152,18 @@ Host::Host (const std::string& lv2Path, const std::string& pluginUri)
         lilv_world_set_option (world, LILV_OPTION_LV2_PATH, path.get());
     }
 
+    // A host's LV2 path also holds the LV2 specifications, from which lilv learns the plug-in
+    // classes; without the core one every plug-in would read as a plain lv2:Plugin.
+    for (const auto* folder : {"/usr/lib/lv2/core.lv2/", "/usr/local/lib/lv2/core.lv2/", "/usr/lib/x86_64-linux-gnu/lv2/core.lv2/"})
+    {
+        if (std::filesystem::exists (std::filesystem::path (folder) / "manifest.ttl"))
+        {
+            Node bundle (lilv_new_file_uri (world, nullptr, folder));
+            lilv_world_load_bundle (world, bundle.get());
+            break;
+        }
+    }
+
     lilv_world_load_all (world);
 
     const auto* plugins = lilv_world_get_all_plugins (world);
@@ -180,7 +206,17 @@ Host::Host (const std::string& lv2Path, const std::string& pluginUri)
             ++info.audioOutputs;
     }
 
+    if (const auto* pluginClass = lilv_plugin_get_class (plugin))
+    {
+        info.classUri = lilv_node_as_uri (lilv_plugin_class_get_uri (pluginClass));
+        info.classLabel = lilv_node_as_string (lilv_plugin_class_get_label (pluginClass));
+    }
+
+    if (Node email (lilv_plugin_get_author_email (plugin)); email)
+        info.maintainerEmail = lilv_node_as_string (email.get());
+
     readParameters();
+    readPresets();
 }
 
 Host::~Host()
@@ -203,6 +239,8 @@ void Host::readParameters()
     Node minimum (lilv_new_uri (world, LV2_CORE__minimum));
     Node maximum (lilv_new_uri (world, LV2_CORE__maximum));
     Node defaultValue (lilv_new_uri (world, LV2_CORE__default));
+    Node scalePoint (lilv_new_uri (world, LV2_CORE__scalePoint));
+    Node value (lilv_new_uri (world, rdfValueUri));
     const auto prefix = info.uri + ":";
 
     for (const auto& uri : reader.found)
@@ -226,9 +264,54 @@ void Host::readParameters()
         parameter.minimum = nodeAsFloat (low.get(), 0.0f);
         parameter.maximum = nodeAsFloat (high.get(), 1.0f);
         parameter.defaultValue = nodeAsFloat (initial.get(), parameter.minimum);
+        parameter.minimumKind = literalKind (low.get());
+        parameter.maximumKind = literalKind (high.get());
+        parameter.defaultKind = literalKind (initial.get());
+
+        auto* points = lilv_world_find_nodes (world, subject.get(), scalePoint.get(), nullptr);
+
+        LILV_FOREACH (nodes, p, points)
+        {
+            const auto* point = lilv_nodes_get (points, p);
+            Node pointLabel (lilv_world_get (world, point, label.get(), nullptr));
+            Node pointValue (lilv_world_get (world, point, value.get(), nullptr));
+
+            if (pointLabel && pointValue)
+                parameter.scalePoints.push_back ({lilv_node_as_string (pointLabel.get()), nodeAsFloat (pointValue.get(), 0.0f)});
+        }
+
+        lilv_nodes_free (points);
+        std::sort (parameter.scalePoints.begin(), parameter.scalePoints.end(), [] (const auto& a, const auto& b)
+                   { return a.value < b.value; });
 
         info.parameters.push_back (std::move (parameter));
     }
+}
+
+void Host::readPresets()
+{
+    // As a host fills its preset menu: the presets related to the plug-in, each with its label.
+    Node presetClass (lilv_new_uri (world, LV2_PRESETS__Preset));
+    Node label (lilv_new_uri (world, rdfsLabelUri));
+    auto* presets = lilv_plugin_get_related (plugin, presetClass.get());
+
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const auto* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (world, preset);
+
+        PresetInfo entry;
+        entry.uri = lilv_node_as_uri (preset);
+
+        if (Node text (lilv_world_get (world, preset, label.get(), nullptr)); text)
+            entry.label = lilv_node_as_string (text.get());
+
+        info.presets.push_back (std::move (entry));
+    }
+
+    lilv_nodes_free (presets);
+    std::sort (info.presets.begin(), info.presets.end(), [] (const auto& a, const auto& b)
+               { return a.uri < b.uri; });
 }
 
 const ParameterInfo* Host::findParameter (const std::string& key) const
@@ -262,6 +345,7 @@ Instance::Instance (Host& h, double sampleRate, int maxBlock)
     atomSequence = urids.map (LV2_ATOM__Sequence);
     atomChunk = urids.map (LV2_ATOM__Chunk);
     patchSet = urids.map (LV2_PATCH__Set);
+    patchGet = urids.map (LV2_PATCH__Get);
     patchProperty = urids.map (LV2_PATCH__property);
     patchValue = urids.map (LV2_PATCH__value);
 
@@ -364,6 +448,17 @@ void Instance::setParameter (const ParameterInfo& parameter, float value)
     pendingSets.emplace_back (host.getUrids().map (parameter.uri.c_str()), value);
 }
 
+void Instance::reactivate()
+{
+    lilv_instance_deactivate (instance);
+    lilv_instance_activate (instance);
+}
+
+void Instance::requestParameterValues (const ParameterInfo* parameter)
+{
+    pendingGets.push_back (parameter != nullptr ? host.getUrids().map (parameter->uri.c_str()) : 0);
+}
+
 void Instance::writeInputSequence()
 {
     if (sequenceIn.empty())
@@ -388,8 +483,24 @@ void Instance::writeInputSequence()
         lv2_atom_forge_pop (&forge, &objectFrame);
     }
 
+    for (const auto property : pendingGets)
+    {
+        LV2_Atom_Forge_Frame objectFrame;
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &objectFrame, 0, patchGet);
+
+        if (property != 0)
+        {
+            lv2_atom_forge_key (&forge, patchProperty);
+            lv2_atom_forge_urid (&forge, property);
+        }
+
+        lv2_atom_forge_pop (&forge, &objectFrame);
+    }
+
     lv2_atom_forge_pop (&forge, &sequenceFrame);
     pendingSets.clear();
+    pendingGets.clear();
 }
 
 void Instance::readOutputSequence()

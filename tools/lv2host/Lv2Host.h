@@ -14,6 +14,13 @@
 
 namespace lv2host
 {
+/** A labelled value that a host offers in a parameter's menu. */
+struct ScalePoint
+{
+    std::string label;
+    float value = 0.0f;
+};
+
 /** One plug-in parameter as the bundle's Turtle declares it (a patch property, not a port). */
 struct ParameterInfo
 {
@@ -23,15 +30,30 @@ struct ParameterInfo
     float minimum = 0.0f;
     float maximum = 1.0f;
     float defaultValue = 0.0f;
+
+    // The literal kinds of lv2:minimum, lv2:maximum and lv2:default: "float", "int", "other" or "none".
+    std::string minimumKind, maximumKind, defaultKind;
+
+    std::vector<ScalePoint> scalePoints; // by value
+};
+
+/** A preset that the bundle offers for the plug-in. */
+struct PresetInfo
+{
+    std::string uri;
+    std::string label; // empty when the preset has none
 };
 
 struct PluginInfo
 {
     std::string uri;
     std::string name;
+    std::string classUri, classLabel; // the plug-in class by which hosts file it
+    std::string maintainerEmail;      // the maintainer's foaf:mbox, as an absolute URI
     int audioInputs = 0;
     int audioOutputs = 0;
     std::vector<ParameterInfo> parameters; // in the order the bundle lists them
+    std::vector<PresetInfo> presets;       // by URI
 };
 
 /** The escaping that turns a parameter ID into the last part of its URI ("AutoGain power" -> "AutoGain_20power"). */
@@ -59,6 +81,7 @@ public:
 
 private:
     void readParameters();
+    void readPresets();
 
     UridMap urids;
     LilvWorld* world = nullptr;
@@ -79,6 +102,15 @@ public:
 
     /** Queues a patch:Set of a parameter's plain value (its own units), sent at frame 0 of the next run. */
     void setParameter (const ParameterInfo& parameter, float value);
+
+    /** Queues a patch:Get for one parameter, or for all of them when parameter is null, sent with the next run. */
+    void requestParameterValues (const ParameterInfo* parameter);
+
+    /** Deactivates and activates the plug-in again, as a host does around a latency probe or a reconfiguration. */
+    void reactivate();
+
+    /** Forgets the values the plug-in has announced so far. */
+    void clearAnnouncedValues() { announced.clear(); }
 
     /** Runs one block; in and out hold one pointer per audio input and output. */
     void run (const float* const* in, float* const* out, int numFrames);
@@ -124,9 +156,10 @@ private:
     bool hasRun = false;
 
     std::vector<std::pair<LV2_URID, float>> pendingSets;
+    std::vector<LV2_URID> pendingGets; // 0 asks for every parameter
     std::map<std::string, float> announced;
 
     LV2_URID atomFloat, atomInt, atomUrid, atomObject, atomSequence, atomChunk;
-    LV2_URID patchSet, patchProperty, patchValue;
+    LV2_URID patchSet, patchGet, patchProperty, patchValue;
 };
 } // namespace lv2host

@@ -25,6 +25,10 @@ constexpr auto usage =
     "  process IN OUT    processes the WAV file IN into the 32-bit float WAV file OUT\n"
     "  state-roundtrip   sets parameters in one instance, saves its state as Turtle, restores it\n"
     "                    into a second instance and prints that instance's parameter values\n"
+    "  announcements     the parameter values the plug-in announces in a new instance: on its first\n"
+    "                    block, on a later block unasked, after a patch:Get for all and for the last\n"
+    "                    parameter, after restoring a state saved with the --set values, and after\n"
+    "                    deactivating and activating again\n"
     "\n"
     "options:\n"
     "  --lv2-path DIR    the only folder searched for bundles (default: $LV2_PATH, which must be set)\n"
@@ -33,12 +37,16 @@ constexpr auto usage =
     "  --block N         frames per run call, 1 or more (default 512)\n"
     "  --set ID=VALUE    parameter value in its own units, sent before the first block; ID is the\n"
     "                    plug-in's parameter ID, the URI's last part or the whole URI\n"
-    "  --settle-ms MS    state-roundtrip: the longest wait for the set values to reach the plug-in's state,\n"
-    "                    which its own timers copy them into (default 3000)\n"
+    "  --settle-ms MS    state-roundtrip, announcements: the longest wait for the set values to reach\n"
+    "                    the plug-in's state, which its own timers copy them into (default 3000)\n"
     "  --print-state     state-roundtrip: also print the saved Turtle\n"
     "\n"
-    "Output lines are tab-separated: name, uri, audio-inputs, audio-outputs, latency,\n"
-    "parameter (index, symbol, uri, label, minimum, maximum, default), value (symbol, value), frames.\n";
+    "Output lines are tab-separated: name, uri, audio-inputs, audio-outputs, class (uri, label),\n"
+    "maintainer-email, parameter (index, symbol, uri, label, minimum, maximum, default), literal-kinds\n"
+    "(symbol and, for minimum, maximum and default, float, int, other or none), scale-point (symbol,\n"
+    "label, value), presets (count), preset (uri, label), latency, value (symbol, value), frames;\n"
+    "announcements prints on-instantiation, unasked, on-get, on-get-one, after-restore and\n"
+    "after-reactivation (symbol, value).\n";
 
 struct Options
 {
@@ -163,11 +171,26 @@ int describe (lv2host::Host& host, const Options& options)
               << "audio-inputs\t" << info.audioInputs << "\n"
               << "audio-outputs\t" << info.audioOutputs << "\n";
 
+    std::cout << "class\t" << info.classUri << "\t" << info.classLabel << "\n"
+              << "maintainer-email\t" << info.maintainerEmail << "\n";
+
     int index = 0;
 
     for (const auto& p : info.parameters)
+    {
         std::cout << "parameter\t" << ++index << "\t" << p.symbol << "\t" << p.uri << "\t" << p.label << "\t"
-                  << number (p.minimum) << "\t" << number (p.maximum) << "\t" << number (p.defaultValue) << "\n";
+                  << number (p.minimum) << "\t" << number (p.maximum) << "\t" << number (p.defaultValue) << "\n"
+                  << "literal-kinds\t" << p.symbol << "\t" << p.minimumKind << "\t" << p.maximumKind << "\t"
+                  << p.defaultKind << "\n";
+
+        for (const auto& point : p.scalePoints)
+            std::cout << "scale-point\t" << p.symbol << "\t" << point.label << "\t" << number (point.value) << "\n";
+    }
+
+    std::cout << "presets\t" << info.presets.size() << "\n";
+
+    for (const auto& preset : info.presets)
+        std::cout << "preset\t" << preset.uri << "\t" << preset.label << "\n";
 
     lv2host::Instance instance (host, options.rate, options.block);
     runSilentBlock (host, instance, options.block);
@@ -254,26 +277,74 @@ int process (lv2host::Host& host, const Options& options)
     return 0;
 }
 
+/** The state of an instance with the --set values, saved as Turtle once the plug-in has taken them in. */
+std::string saveStateWithSettings (lv2host::Host& host, const Options& options)
+{
+    lv2host::Instance source (host, options.rate, options.block);
+    const auto before = source.saveState();
+    applySettings (host, source, options);
+    runSilentBlock (host, source, options.block);
+    auto saved = source.saveState();
+
+    // The plug-in copies parameter values into its state from a timer of its own.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (options.settleMs);
+
+    while (! options.settings.empty() && saved == before && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        saved = source.saveState();
+    }
+
+    return saved;
+}
+
+/** Prints what the plug-in announced since the last clear, one "<moment>\tsymbol\tvalue" line each, and clears it. */
+void printAnnounced (lv2host::Host& host, lv2host::Instance& instance, const char* moment)
+{
+    const auto& announced = instance.getAnnouncedValues();
+
+    for (const auto& parameter : host.getInfo().parameters)
+        if (const auto found = announced.find (parameter.uri); found != announced.end())
+            std::cout << moment << "\t" << parameter.symbol << "\t" << number (found->second) << "\n";
+
+    instance.clearAnnouncedValues();
+}
+
+int announcements (lv2host::Host& host, const Options& options)
+{
+    const auto saved = saveStateWithSettings (host, options);
+
+    lv2host::Instance instance (host, options.rate, options.block);
+    runSilentBlock (host, instance, options.block);
+    printAnnounced (host, instance, "on-instantiation");
+
+    runSilentBlock (host, instance, options.block);
+    printAnnounced (host, instance, "unasked");
+
+    instance.requestParameterValues (nullptr);
+    runSilentBlock (host, instance, options.block);
+    printAnnounced (host, instance, "on-get");
+
+    if (! host.getInfo().parameters.empty())
+    {
+        instance.requestParameterValues (&host.getInfo().parameters.back());
+        runSilentBlock (host, instance, options.block);
+        printAnnounced (host, instance, "on-get-one");
+    }
+
+    instance.restoreState (saved);
+    runSilentBlock (host, instance, options.block);
+    printAnnounced (host, instance, "after-restore");
+
+    instance.reactivate();
+    runSilentBlock (host, instance, options.block);
+    printAnnounced (host, instance, "after-reactivation");
+    return 0;
+}
+
 int stateRoundTrip (lv2host::Host& host, const Options& options)
 {
-    std::string saved;
-
-    {
-        lv2host::Instance source (host, options.rate, options.block);
-        const auto before = source.saveState();
-        applySettings (host, source, options);
-        runSilentBlock (host, source, options.block);
-        saved = source.saveState();
-
-        // The plug-in copies parameter values into its state from a timer of its own.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (options.settleMs);
-
-        while (! options.settings.empty() && saved == before && std::chrono::steady_clock::now() < deadline)
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-            saved = source.saveState();
-        }
-    }
+    const auto saved = saveStateWithSettings (host, options);
 
     if (options.printState)
         std::cout << saved << "\n";
@@ -311,6 +382,9 @@ int main (int argc, char** argv)
 
         if (options.command == "state-roundtrip")
             return stateRoundTrip (host, options);
+
+        if (options.command == "announcements")
+            return announcements (host, options);
 
         throw std::runtime_error ("unknown command " + options.command);
     }
