@@ -64,9 +64,10 @@ struct BiquadSection
         m2 = design.m2;
     }
 
-    /** Takes a design from makeBiquadCoefficients; the state is left alone. */
+    /** Takes a design from makeBiquadCoefficients, run in direct form; the state is left alone. */
     void setCoefficients (const std::array<float, 6>& design) noexcept
     {
+        stateVariable = false;
         a0 = design[0];
         a1 = design[1];
         a2 = design[2];
