@@ -164,9 +164,9 @@ CompressorEngineImpl::CompressorEngineImpl() noexcept
 
 void CompressorEngineImpl::redesignPrefilter() noexcept
 {
-    const auto design = makeBiquadCoefficients (designType, designFrequency, designQ, designGain, designSampleRate);
-    leftPrefilter.setCoefficients (design);
-    rightPrefilter.setCoefficients (design);
+    const auto design = designBiquad (designType, designFrequency, designQ, designGain, designSampleRate);
+    leftPrefilter.setDesign (design);
+    rightPrefilter.setDesign (design);
 }
 
 void CompressorEngineImpl::setSampleRate (float newSampleRate) noexcept
