@@ -57,9 +57,7 @@ juce::String temporaryName (juce::Random& random)
 
 bool PresetFiles::isRegularFile (const juce::File& file)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
@@ -67,9 +65,7 @@ std::optional<juce::MemoryBlock> PresetFiles::readRegularFile (const juce::File&
 {
     // Non-blocking, so that opening a pipe returns at once; it is then refused as no regular file.
     const Descriptor fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info
-    {
-    };
+    struct stat info = {};
 
     if (fd.value < 0 || ::fstat (fd.value, &info) != 0 || ! S_ISREG (info.st_mode))
         return std::nullopt;
