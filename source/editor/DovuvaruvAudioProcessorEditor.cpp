@@ -41,6 +41,10 @@ DovuvaruvAudioProcessorEditor::~DovuvaruvAudioProcessorEditor()
                           knobSlider6.get(), knobSlider7.get(), knobSlider8.get(), knobSlider9.get() })
         slider->setLookAndFeel (nullptr);
 
+    // An open menu of either box is drawn by presetLook, which goes before the preset box does.
+    presetBox.hidePopup();
+    osBox.hidePopup();
+
     presetBox.setLookAndFeel (nullptr);
 
     // The tooltip look is declared after the window that uses it and so goes first.

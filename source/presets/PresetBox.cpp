@@ -1,4 +1,5 @@
 #include "PresetBox.h"
+#include "PresetFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -167,6 +168,10 @@ void PresetBox::fillMenu (juce::PopupMenu& menu, const juce::File& folder)
 
         if (file.hasFileExtension (presetFileExtension))
         {
+            // A pipe or a dead link named like a preset is nothing that loads.
+            if (! entry.isDirectory() && ! PresetFiles::isRegularFile (file))
+                continue;
+
             presets.add (file);
         }
         else if (file.isDirectory())

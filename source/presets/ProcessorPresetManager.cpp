@@ -2,56 +2,7 @@
 
 #include "PresetBox.h"
 
-#include <filesystem>
-
-namespace
-{
-std::filesystem::path toPath (const juce::File& file)
-{
-    return std::filesystem::u8path (file.getFullPathName().toStdString());
-}
-
-// The bytes go to a hidden sibling first, which is then renamed over the target in one step:
-// a failed or interrupted save leaves the old file whole, never half written or appended to.
-bool replaceFileContent (const juce::File& target, const juce::MemoryBlock& bytes)
-{
-    if (target.isDirectory())
-        return false;
-
-    juce::Random random;
-    auto temporary = target.getSiblingFile ("." + target.getFileName() + "-"
-                                            + juce::String::toHexString (random.nextInt()) + ".saving")
-                         .getNonexistentSibling (false);
-
-    bool written = false;
-
-    {
-        juce::FileOutputStream stream (temporary, 16384);
-
-        if (stream.openedOk())
-        {
-            written = stream.write (bytes.getData(), bytes.getSize());
-            stream.flush();
-            written = written && stream.getStatus().wasOk();
-        }
-    }
-
-    // A short write (a full disk) leaves the stream's status untouched; the size tells.
-    written = written && temporary.getSize() == (juce::int64) bytes.getSize();
-
-    if (written)
-    {
-        std::error_code error;
-        std::filesystem::rename (toPath (temporary), toPath (target), error);
-        written = ! error;
-    }
-
-    if (! written)
-        temporary.deleteFile();
-
-    return written;
-}
-} // namespace
+#include "PresetFiles.h"
 
 ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorToUse,
                                                 juce::AudioProcessorValueTreeState& stateToUse,
@@ -135,7 +86,7 @@ juce::File ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listen
     juce::MemoryBlock bytes;
     processor.getStateInformation (bytes);
 
-    if (replaceFileContent (file, bytes))
+    if (PresetFiles::replaceContent (file, bytes))
         return file;
 
     // Nothing was written: the state must not name a preset that does not hold it.
@@ -167,20 +118,15 @@ void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
     if (! file.existsAsFile())
         return;
 
-    juce::FileInputStream stream (file);
+    // Only a regular file is read (a pipe would wait for a writer); one far larger than any
+    // state comes back empty, unread.
+    const auto bytes = PresetFiles::readRegularFile (file, maximumPresetFileSize);
 
-    if (! stream.openedOk())
+    if (! bytes.has_value())
         return;
 
-    // A file far larger than any state is not read into memory at all.
-    if (stream.getTotalLength() <= maximumPresetFileSize)
-    {
-        juce::MemoryBlock bytes;
-        stream.readIntoMemoryBlock (bytes, maximumPresetFileSize + 1);
-
-        if ((juce::int64) bytes.getSize() <= maximumPresetFileSize)
-            processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
-    }
+    if (! bytes->isEmpty())
+        processor.setStateInformation (bytes->getData(), (int) bytes->getSize());
 
     if (boxToBind != nullptr)
         boxToBind->bindValues();

@@ -3,6 +3,7 @@
 #include "ParameterIds.h"
 #include "StateStream.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace
@@ -11,6 +12,31 @@ juce::File getPresetFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
         .getChildFile ("Morvandel/Presets/Veltraxon/");
+}
+
+// A stored number, or text that is one number and nothing else (XML keeps every property as
+// text); NaN and text such as "inf" or "50 dB" are no number here.
+bool readNumber (const juce::var& value, double& number)
+{
+    if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
+    {
+        number = static_cast<double> (value);
+        return ! std::isnan (number);
+    }
+
+    if (! value.isString())
+        return false;
+
+    // Parsed the same way whatever locale the host has set.
+    const auto text = value.toString().toStdString();
+    const auto* begin = text.data();
+    const auto* end = begin + text.size();
+
+    if (begin != end && *begin == '+' && (end - begin < 2 || begin[1] != '-'))
+        ++begin;
+
+    const auto [stop, error] = std::from_chars (begin, end, number, std::chars_format::general);
+    return error == std::errc() && stop == end && begin != end && std::isfinite (number);
 }
 
 // The framework clamps a restored value into its parameter's range, but a NaN passes its
@@ -29,15 +55,17 @@ void keepValuesInRange (juce::ValueTree& tree, const juce::AudioProcessorValueTr
         if (parameter == nullptr || ! child.hasProperty (valueProperty))
             continue;
 
-        const auto& value = child.getProperty (valueProperty);
-        const auto isNumber = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
-        const auto number = isNumber ? static_cast<double> (value) : 0.0;
+        double number = 0.0;
 
-        if (! isNumber || std::isnan (number))
+        if (! readNumber (child.getProperty (valueProperty), number))
         {
             child.removeProperty (valueProperty, nullptr);
             continue;
         }
+
+        // A number that came as text (a state that went through XML) is kept as a number.
+        if (child.getProperty (valueProperty).isString())
+            child.setProperty (valueProperty, number, nullptr);
 
         const auto& range = parameter->getNormalisableRange();
 

@@ -18,6 +18,53 @@ enum VarMarker : juce::uint8
     binaryMarker = 8
 };
 
+// Well-formed UTF-8 only: no overlong forms, no surrogates, nothing beyond U+10FFFF, no
+// sequence cut short. The framework's own check lets overlong forms through, and the framework
+// writes such a string back with its decoded length, which no longer matches its bytes.
+bool isStrictUtf8 (const juce::uint8* text, size_t numBytes)
+{
+    const auto* end = text + numBytes;
+
+    while (text < end)
+    {
+        const auto lead = *text++;
+
+        if (lead < 0x80)
+            continue;
+
+        int numContinuations = 0;
+        juce::uint8 lowest = 0x80, highest = 0xbf; // the range of the first continuation byte
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+            numContinuations = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            numContinuations = 2;
+            lowest = lead == 0xe0 ? 0xa0 : 0x80;  // overlong below U+0800
+            highest = lead == 0xed ? 0x9f : 0xbf; // surrogates U+D800 to U+DFFF
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            numContinuations = 3;
+            lowest = lead == 0xf0 ? 0x90 : 0x80;  // overlong below U+10000
+            highest = lead == 0xf4 ? 0x8f : 0xbf; // beyond U+10FFFF
+        }
+        else
+        {
+            return false; // a stray continuation byte, an overlong C0/C1 or a lead beyond F4
+        }
+
+        if (end - text < numContinuations || *text < lowest || *text > highest)
+            return false;
+
+        for (int i = 0; i < numContinuations; ++i)
+            if ((*text++ & 0xc0) != 0x80)
+                return false;
+    }
+
+    return true;
+}
+
 class StreamWalker
 {
 public:
@@ -88,8 +135,7 @@ private:
                 const auto length = (size_t) numBytes - 1;
                 const auto* text = next;
 
-                return skip (length)
-                       && juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (text), (int) length);
+                return skip (length) && isStrictUtf8 (text, length);
             }
 
             case arrayMarker:
@@ -157,9 +203,9 @@ private:
             return false;
 
         length = (size_t) (terminator - next);
-        const auto* text = reinterpret_cast<const char*> (next);
+        const auto* text = next;
         skip (length + 1);
-        return juce::CharPointer_UTF8::isValidString (text, (int) juce::jmin (length, (size_t) std::numeric_limits<int>::max()));
+        return isStrictUtf8 (text, length);
     }
 
     bool byte (juce::uint8& result)

@@ -4,6 +4,10 @@
 #include "RenderingHelpers.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 using namespace veltraxon::test;
@@ -68,4 +72,74 @@ TEST_F (EditorTest, OpensAndClosesManyTimesWhileAudioRunsAndTheHostAutomates)
     automation.join();
 
     EXPECT_GT (blocks.load(), 40);
+}
+
+namespace
+{
+/** Collects what the framework writes to the error stream meanwhile: a debug build reports a
+    failed framework assertion there and goes on.
+*/
+class ErrorStreamCapture
+{
+public:
+    ErrorStreamCapture()
+        : previous (std::cerr.rdbuf (captured.rdbuf()))
+    {
+    }
+    ~ErrorStreamCapture() { std::cerr.rdbuf (previous); }
+
+    std::string text() const { return captured.str(); }
+
+private:
+    std::ostringstream captured;
+    std::streambuf* previous;
+};
+} // namespace
+
+TEST_F (EditorTest, ClosesWhileEitherBoxHasItsMenuOpen)
+{
+    // The menu is a window of its own on the desktop.
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display (the EditorMenusOnScreen test runs this under Xvfb)";
+
+    struct Row
+    {
+        const char* label;
+        juce::ComboBox& (*box) (juce::Component&);
+    };
+
+    const Row rows[] = {
+        {"preset box", [] (juce::Component& editor) -> juce::ComboBox&
+         { return presetBoxOf (editor); }},
+        {"oversampling box", [] (juce::Component& editor) -> juce::ComboBox&
+         { return oversamplingBox (editor); }},
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+        auto& editor = openEditor();
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        TestHost::pumpMessages (20);
+
+        auto& box = row.box (editor);
+        // Closed at once: without a window manager the process never becomes the active
+        // application, and the menu would hide itself at its first timer tick.
+        box.showPopup();
+        ASSERT_TRUE (box.isPopupActive());
+        ASSERT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+        std::string reported;
+
+        {
+            ErrorStreamCapture capture;
+            host->closeEditor();
+            TestHost::pumpMessages (50);
+            reported = capture.text();
+        }
+
+        EXPECT_EQ (reported.find ("Assertion failure"), std::string::npos) << reported;
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    }
 }

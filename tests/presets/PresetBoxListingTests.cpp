@@ -1,6 +1,11 @@
 #include "PresetBoxFixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace veltraxon::test;
@@ -292,4 +297,66 @@ TEST_F (PresetBoxListing, FoldersThatCannotBeListedListNothing)
         chmod (presetFolder().getFullPathName().toRawUTF8(), 0700);
         manufacturerFolder().deleteRecursively();
     }
+}
+
+TEST_F (PresetBoxListing, APipeNamedLikeAPresetIsNeitherListedNorLoaded)
+{
+    writePreset ("A.rcp", 10.0f);
+    writePreset ("C.rcp", 30.0f);
+    const auto pipe = presetFile ("B.rcp");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto link = presetFile ("D.rcp");
+    ASSERT_EQ (symlink (pipe.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+    // Whatever waits for a writer on the pipe fails the test instead of hanging it: after a
+    // while this opens and closes the writing end until the test is over, letting readers go.
+    std::atomic<bool> finished{false}, waitedForAWriter{false};
+    std::thread watchdog ([&]
+                          {
+        const auto start = std::chrono::steady_clock::now();
+
+        while (! finished)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+
+            if (std::chrono::steady_clock::now() - start < std::chrono::seconds (10))
+                continue;
+
+            const auto fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+
+            if (fd >= 0)
+            {
+                waitedForAWriter = true;
+                ::close (fd);
+            }
+        } });
+
+    auto& box = openBox();
+    EXPECT_EQ (itemTexts(), juce::StringArray ({"A", "C"}));
+    EXPECT_EQ (listedFiles(), juce::StringArray ({"A.rcp", "C.rcp"}));
+
+    // Next and previous go round the two presets only.
+    for (int step = 0; step < 6; ++step)
+    {
+        SCOPED_TRACE (step);
+        step < 3 ? box.nextClicked() : box.previousClicked();
+        pump();
+        EXPECT_TRUE (box.getText() == "A" || box.getText() == "C") << box.getText();
+    }
+
+    const auto before = host->saveState();
+    const auto replacedBefore = replacements.count.load();
+    const auto started = juce::Time::getMillisecondCounter();
+
+    manager().loadPreset (pipe, &box);
+    manager().loadPreset (link, &box);
+
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u);
+    EXPECT_EQ (host->saveState(), before);
+    EXPECT_EQ (replacements.count.load(), replacedBefore);
+    EXPECT_EQ (openDialogs, 0);
+
+    finished = true;
+    watchdog.join();
+    EXPECT_FALSE (waitedForAWriter);
 }

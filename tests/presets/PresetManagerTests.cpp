@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "DovuvaruvAudioProcessor.h"
+#include "PresetFiles.h"
 #include "support/PresetFolder.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
+
+#include <functional>
 
 #if JUCE_LINUX || JUCE_MAC
  #include <csignal>
@@ -342,4 +345,119 @@ TEST_F (PresetManager, LoadingAFileThatHoldsNoWholeStateChangesNothing)
     ASSERT_TRUE (folder.createDirectory());
     manager.loadPreset (folder, nullptr);
     EXPECT_EQ (host.saveState(), before);
+}
+
+TEST_F (PresetManager, SavesNamesAsLongAsTheFileSystemTakes)
+{
+    struct Row
+    {
+        const char* label;
+        juce::String name;
+    };
+
+    const juce::String euro (juce::CharPointer_UTF8 ("\xe2\x82\xac"));
+
+    // With the extension: 250, 250 and 255 bytes, the longest name a Linux file system takes.
+    const Row rows[] = {
+        {"246 ASCII characters", juce::String::repeatedString ("a", 246)},
+        {"82 three-byte characters", juce::String::repeatedString (euro, 82)},
+        {"251 ASCII characters", juce::String::repeatedString ("b", 251)},
+    };
+
+    TestHost host;
+    auto& manager = host.getProcessor().getPresetManager();
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+        const auto file = presetFile (row.name + ".rcp");
+        setMarks (host, "Before", true);
+
+        EXPECT_EQ (manager.savePreset (nullptr, file), file);
+
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_EQ (currentName (host), juce::var (row.name));
+        EXPECT_FALSE ((bool) modifiedMark (host));
+        EXPECT_EQ (contentOf (file), host.saveState());
+        EXPECT_EQ (presetFolderEntries(), juce::StringArray (juce::String ("Default.rcp"), file.getFileName()));
+        file.deleteFile();
+    }
+}
+
+TEST_F (PresetManager, ASaveLeavesNoTemporaryFileWhateverHappensToTheFolderMeanwhile)
+{
+    TestHost host;
+    const auto bytes = host.saveState();
+    const auto moved = presetFolder().getSiblingFile ("Moved");
+
+    const auto makeDirectoryAt = [] (const juce::File& file)
+    {
+        ASSERT_TRUE (file.getChildFile ("inside").create());
+    };
+
+    struct Row
+    {
+        const char* label;
+        std::function<void()> meanwhile;
+        bool saved;
+        juce::File whereTheFileIs;
+    };
+
+    const Row rows[] = {
+        {"nothing", [] {}, true, presetFile ("Bass.rcp")},
+        {"the folder is moved", [&]
+         { ASSERT_TRUE (presetFolder().moveFileTo (moved)); },
+         true, moved.getChildFile ("Bass.rcp")},
+        {"a folder appears at the target", [&]
+         { makeDirectoryAt (presetFile ("Bass.rcp")); },
+         false,
+         {}},
+        {"the folder is moved and a folder appears at the target",
+         [&]
+         {
+             ASSERT_TRUE (presetFolder().moveFileTo (moved));
+             makeDirectoryAt (moved.getChildFile ("Bass.rcp"));
+         },
+         false,
+         {}},
+        {"the folder is moved and another takes its place",
+         [&]
+         {
+             ASSERT_TRUE (presetFolder().moveFileTo (moved));
+             ASSERT_TRUE (presetFolder().createDirectory());
+         },
+         true,
+         moved.getChildFile ("Bass.rcp")},
+    };
+
+    const auto hiddenEntries = [] (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            if (entry.getFile().getFileName().startsWithChar ('.'))
+                names.add (entry.getFile().getRelativePathFrom (folder));
+
+        return names;
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+        presetFolder().deleteRecursively();
+        moved.deleteRecursively();
+        ASSERT_TRUE (presetFolder().createDirectory());
+
+        EXPECT_EQ (PresetFiles::replaceContent (presetFile ("Bass.rcp"), bytes, row.meanwhile), row.saved);
+
+        EXPECT_EQ (hiddenEntries (presetFolder()), juce::StringArray());
+        EXPECT_EQ (hiddenEntries (moved), juce::StringArray());
+
+        if (row.saved)
+        {
+            EXPECT_EQ (contentOf (row.whereTheFileIs), bytes);
+        }
+    }
+
+    moved.deleteRecursively();
 }

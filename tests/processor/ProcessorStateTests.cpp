@@ -4,8 +4,10 @@
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace veltraxon::test;
 
@@ -226,6 +228,17 @@ TEST (ProcessorState, OddStoredValuesLeaveEveryParameterInsideItsRange)
         { "a boolean", "sideChain power", true, 1.0f },
         { "text", "knob6", "fast", 1.0f },
         { "text that reads as NaN", "knob8", "nan", 1.0f },
+        { "text that reads as infinity", "knob1", "inf", 0.0f },
+        { "text beyond a double", "knob7", "1e400", 0.0f },
+        { "a number followed by text", "knob1", "50abc", 0.0f },
+        { "a number after a blank", "knob1", " 50", 0.0f },
+        { "empty text", "knob3", "", -10.0f },
+        { "text holding a number", "knob1", "50", 50.0f },
+        { "text holding a negative fraction", "knob2", "-7.5", -7.5f },
+        { "text holding an exponent", "knob3", "2.05e1", 20.5f },
+        { "text holding a number above the range", "knob4", "10", 4.0f },
+        { "text holding a choice index", "os", "3", 3.0f },
+        { "text holding a switch", "AutoGain power", "0", 0.0f },
         { "an array", "knob5", anArray, 1.0f },
         { "binary", "knob2", juce::var (juce::MemoryBlock (16, true)), 0.0f },
         { "void", "knob1", juce::var(), 0.0f },
@@ -278,4 +291,84 @@ TEST (ProcessorState, AHostChunkSavedWhileModifiedKeepsTheMarkWhenRestored)
     TestHost later;
     later.restoreState (chunk);
     EXPECT_TRUE ((bool) later.getValueTreeState().state.getProperty ("Preset_Has_Been_Modified"));
+}
+
+TEST (ProcessorState, AStateThatWentThroughXmlRestoresEveryValue)
+{
+    TestHost source;
+
+    for (const auto& [id, value] : nonDefaultValues)
+        source.setParameter (id, value);
+
+    ASSERT_TRUE (source.waitForStateToCatchUp());
+
+    // XML keeps every property as text: "42.5", "1", "Default".
+    const auto xml = treeOf (source.saveState()).createXml();
+    ASSERT_NE (xml, nullptr);
+    const auto throughXml = juce::ValueTree::fromXml (*xml);
+    ASSERT_TRUE (parameterChild (throughXml, "knob1").getProperty ("value").isString());
+
+    TestHost target;
+    target.restoreState (streamOf (throughXml));
+
+    for (const auto& [id, value] : nonDefaultValues)
+    {
+        SCOPED_TRACE (id);
+        EXPECT_NEAR (target.getParameterValue (id), value, 1.0e-4f);
+    }
+
+    expectEveryParameterInRange (target);
+}
+
+TEST (ProcessorState, RefusesAStateHoldingMalformedUtf8AndChangesNothing)
+{
+    struct Row
+    {
+        const char* label;
+        std::vector<juce::uint8> text;
+    };
+
+    const Row rows[] = {
+        {"overlong C0 AD", {0xc0, 0xad}},
+        {"overlong C1 81", {0xc1, 0x81}},
+        {"overlong E0 81 A9", {0xe0, 0x81, 0xa9}},
+        {"surrogate ED A0 80", {0xed, 0xa0, 0x80}},
+        {"beyond U+10FFFF", {0xf4, 0x90, 0x80, 0x80}},
+        {"cut short E2 82", {0xe2, 0x82}},
+    };
+
+    TestHost host;
+
+    for (const auto& [id, value] : nonDefaultValues)
+        host.setParameter (id, value);
+
+    ASSERT_TRUE (host.waitForStateToCatchUp());
+    const auto before = host.saveState();
+    auto& manager = host.getProcessor().getPresetManager();
+    const auto file = manager.presetDirectory.getChildFile ("Malformed.rcp");
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+
+        // A preset name with a placeholder of the same length, then the malformed bytes put in its place.
+        const auto placeholder = juce::String::repeatedString ("#", (int) row.text.size());
+        auto tree = treeOf (before).createCopy();
+        tree.setProperty ("Current_Selected_Preset", "Bus " + placeholder, nullptr);
+        parameterChild (tree, "knob1").setProperty ("value", 5.0, nullptr);
+        auto bytes = streamOf (tree);
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+        auto* at = std::search (data, data + bytes.getSize(), placeholder.toRawUTF8(), placeholder.toRawUTF8() + row.text.size());
+        ASSERT_NE (at, data + bytes.getSize());
+        std::copy (row.text.begin(), row.text.end(), at);
+
+        host.restoreState (bytes);
+        EXPECT_EQ (host.saveState(), before);
+
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        manager.loadPreset (file, nullptr);
+        EXPECT_EQ (host.saveState(), before);
+    }
+
+    file.deleteFile();
 }

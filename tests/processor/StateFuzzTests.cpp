@@ -5,9 +5,11 @@
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 using namespace veltraxon::test;
 
@@ -283,4 +285,121 @@ TEST (StateFuzz, SeededMutationsOfPresetFilesNeverCrashAndLeaveEveryParameterInR
 
     std::cout << "[ fuzz     ] " << tried << " preset files tried\n";
     RecordProperty ("files", tried);
+}
+
+namespace
+{
+/** Overwrites stretches of a state's stream that hold text with byte sequences of the same length,
+    well-formed UTF-8 or not, so the stream's structure and lengths stay as they were.
+*/
+class TextScrambler
+{
+public:
+    explicit TextScrambler (std::uint32_t seed)
+        : random (seed)
+    {
+    }
+
+    Bytes scramble (const Bytes& original, const juce::StringArray& texts)
+    {
+        auto bytes = original;
+        const auto& text = texts[(int) (random() % (std::uint32_t) texts.size())];
+        const auto at = find (bytes, text);
+
+        if (at < 0)
+            return bytes;
+
+        auto* data = static_cast<juce::uint8*> (bytes.getData()) + at;
+        auto length = (size_t) text.getNumBytesAsUTF8();
+        size_t written = 0;
+
+        // Half of the inputs use only the well-formed pieces, so that plenty of them are taken.
+        const auto numPieces = random() % 2 == 0 ? numWellFormedPieces : std::size (pieces);
+
+        while (written < length)
+        {
+            const auto& piece = pieces[random() % numPieces];
+
+            for (size_t i = 0; i < piece.size() && written < length; ++i)
+                data[written++] = piece[i];
+        }
+
+        return bytes;
+    }
+
+private:
+    static int find (const Bytes& bytes, const juce::String& text)
+    {
+        const auto* begin = static_cast<const char*> (bytes.getData());
+        const auto* end = begin + bytes.getSize();
+        const auto* found = std::search (begin, end, text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8());
+        return found == end ? -1 : (int) (found - begin);
+    }
+
+    // Never a NUL: that would end a name early and shift the rest of the stream.
+    static constexpr size_t numWellFormedPieces = 5;
+    const std::vector<juce::uint8> pieces[15] = {
+        {'a'},
+        {'-'},
+        {0xc3, 0xa9},
+        {0xe2, 0x82, 0xac},
+        {0xf0, 0x9f, 0x8e, 0x9b},
+        {0xc0, 0xad},
+        {0xc1, 0x81},
+        {0xe0, 0x81, 0xa9},
+        {0xf0, 0x8f, 0xbf, 0xbf},
+        {0xed, 0xa0, 0x80},
+        {0xf4, 0x90, 0x80, 0x80},
+        {0x80},
+        {0xc3},
+        {0xe2, 0x82},
+        {0xff},
+    };
+
+    std::mt19937 random;
+};
+} // namespace
+
+TEST (StateFuzz, WhateverStateIsTakenIsWrittenBackWhole)
+{
+    const auto corpus = makeCorpus();
+    TextScrambler scrambler (1234);
+    TestHost host;
+    auto& state = host.getValueTreeState().state;
+
+    auto named = corpus.changedTree.createCopy();
+    named.setProperty ("Current_Selected_Preset", "Drum Bus Preset", nullptr);
+    const auto original = streamOf (named);
+    const juce::StringArray texts{"Veltraxon", "Current_Selected_Preset", "Drum Bus Preset", "PARAM", "knob4", "value", "id"};
+
+    int taken = 0, refused = 0;
+
+    for (int i = 0; i < 6000; ++i)
+    {
+        const auto input = scrambler.scramble (original, texts);
+        const auto before = host.saveState();
+        host.restoreState (input);
+        const auto after = host.saveState();
+
+        if (! StateStream::holdsCompleteTree (input.getData(), input.getSize()))
+        {
+            // Refused: not a thing changes.
+            ++refused;
+            ASSERT_EQ (after, before) << "input " << i;
+            continue;
+        }
+
+        ++taken;
+        ASSERT_TRUE (StateStream::holdsCompleteTree (after.getData(), after.getSize())) << "input " << i;
+        ASSERT_EQ (after, streamOf (state)) << "input " << i;
+        ASSERT_TRUE (treeOf (after).isEquivalentTo (state)) << "input " << i;
+
+        // And the state written back is taken again as it stands.
+        host.restoreState (after);
+        ASSERT_EQ (host.saveState(), after) << "input " << i;
+    }
+
+    EXPECT_GT (taken, 500);
+    EXPECT_GT (refused, 500);
+    std::cout << "[ fuzz     ] " << taken << " scrambled states taken, " << refused << " refused\n";
 }
