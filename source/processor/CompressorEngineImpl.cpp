@@ -51,6 +51,22 @@ inline void enableFlushToZeroAndDenormalsAreZero() noexcept
 #endif
 }
 
+// Square roots of max (x, 0) as sqrtf gives them: sqrtps rounds exactly as sqrtss does, and
+// maxps with 0 first passes -0 and NaN through as std::max (x, 0) does.
+inline void squareRootsOfNonNegative (const float* values, float* roots, int numValues) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 zero = _mm_setzero_ps();
+
+    for (; i + 4 <= numValues; i += 4)
+        _mm_storeu_ps (roots + i, _mm_sqrt_ps (_mm_max_ps (zero, _mm_loadu_ps (values + i))));
+#endif
+
+    for (; i < numValues; ++i)
+        roots[i] = sqrtf (std::max (values[i], 0.0f));
+}
+
 // A bound a little above 20 log10 (x) in dB, for a positive normal x: the exponent plus the
 // mantissa's fraction falls short of log2 (x) by at most 0.0861. Infinity and NaN get no bound.
 inline float levelUpperBoundDb (float x) noexcept
@@ -105,7 +121,11 @@ VELTRAXON_PER_SAMPLE float CompressorCore::wantedReduction (float squaredDetecto
     const float smoothedThreshold = thresholdSmoother.step (threshold);
     const float smoothedRatio = ratioSmoother.step (ratio);
     const float slope = 1.0f - 1.0f / smoothedRatio;
+    return wantedReductionAt (amplitude, smoothedThreshold, slope);
+}
 
+VELTRAXON_PER_SAMPLE float CompressorCore::wantedReductionAt (float amplitude, float smoothedThreshold, float slope) const noexcept
+{
     // Below the knee and below the smoothed threshold every level asks for no reduction,
     // so the logarithm is needed only near or above them.
     const bool belowFloor = amplitude < floorAmplitude;
@@ -299,4 +319,271 @@ void CompressorEngineImpl::processMono (float* sample, float key) noexcept
 {
     float copy = *sample;
     processStereo (sample, &copy, key);
+}
+
+//==============================================================================
+// A block runs in stages of a few samples. Within a stage each recurrence (prefilter, crest
+// factor, the smoothers, the release-time follower, the gain envelope) runs over all the samples
+// in a tight loop, and the C math calls, which no recurrence feeds back into, run in loops of
+// their own between them: the calls of one stage are independent, so they overlap instead of
+// each waiting for the one before. Every value is computed by the same operations in the same
+// order as processStereo computes it, so the output is the same to the bit.
+template <bool prefilter, bool keyed, bool automatic>
+void CompressorEngineImpl::processStage (float* left, float* right, const float* key, int numSamples) noexcept
+{
+    float meanSquares[stageLength];
+    float peaks[stageLength];
+    float means[stageLength];
+
+    {
+        // Local copies stay in registers; the loop works them with the members' own step functions.
+        auto leftSection = leftPrefilter;
+        auto rightSection = rightPrefilter;
+        auto crest = crestFactor;
+        auto rms = rmsSmoother;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float l = left[i];
+            float r = right[i];
+
+            if constexpr (prefilter)
+            {
+                l = leftSection.processSample (l);
+                r = rightSection.processSample (r);
+                left[i] = l;
+                right[i] = r;
+            }
+
+            const float detector = keyed ? std::fabs (key[i]) : (std::fabs (l) + std::fabs (r)) * 0.5f;
+            const float squaredDetector = detector * detector;
+            crest.advance (squaredDetector);
+
+            if constexpr (automatic)
+            {
+                peaks[i] = crest.peak;
+                means[i] = crest.mean;
+            }
+
+            meanSquares[i] = rms.step (squaredDetector);
+        }
+
+        if constexpr (prefilter)
+        {
+            leftPrefilter = leftSection;
+            rightPrefilter = rightSection;
+        }
+
+        crestFactor = crest;
+        rmsSmoother = rms;
+    }
+
+    // A smoother resting on its target stays there bit for bit, so it is not stepped, and the
+    // ratio's slope is one division for the stage.
+    float thresholds[stageLength];
+    float slopes[stageLength];
+
+    if (thresholdSmoother.isRestingOn (threshold))
+    {
+        std::fill (thresholds, thresholds + numSamples, threshold);
+    }
+    else
+    {
+        auto smoother = thresholdSmoother;
+
+        for (int i = 0; i < numSamples; ++i)
+            thresholds[i] = smoother.step (threshold);
+
+        thresholdSmoother = smoother;
+    }
+
+    if (ratioSmoother.isRestingOn (ratio))
+    {
+        std::fill (slopes, slopes + numSamples, 1.0f - 1.0f / ratio);
+    }
+    else
+    {
+        auto smoother = ratioSmoother;
+
+        for (int i = 0; i < numSamples; ++i)
+            slopes[i] = smoother.step (ratio);
+
+        ratioSmoother = smoother;
+
+        for (int i = 0; i < numSamples; ++i)
+            slopes[i] = 1.0f - 1.0f / slopes[i];
+    }
+
+    float amplitudes[stageLength];
+    squareRootsOfNonNegative (meanSquares, amplitudes, numSamples);
+
+    float wanted[stageLength];
+
+    for (int i = 0; i < numSamples; ++i)
+        wanted[i] = wantedReductionAt (amplitudes[i], thresholds[i], slopes[i]);
+
+    float reductions[stageLength];
+
+    if constexpr (automatic)
+    {
+        float releaseTimes[stageLength];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float crestFactorDb = means[i] == 0.0f ? 0.0f : 20.0f * log10f (sqrtf (peaks[i] / means[i]));
+            const float range = longestAutomaticRelease - shortestAutomaticRelease;
+            releaseTimes[i] = crestFactorDb > 0.0f ? shortestAutomaticRelease + range / (crestFactorDb + 1.0f)
+                                                   : shortestAutomaticRelease + range;
+        }
+
+        {
+            auto follower = releaseTimeFollower;
+
+            for (int i = 0; i < numSamples; ++i)
+                releaseTimes[i] = follower.step (releaseTimes[i]);
+
+            releaseTimeFollower = follower;
+        }
+
+        // Only a falling step reads its release coefficient; an envelope that no wanted value
+        // moves (resting on 0 dB below the threshold, above all) needs none of them.
+        const float start = gainEnvelope.getValue();
+        bool moves = false;
+
+        for (int i = 0; i < numSamples; ++i)
+            moves |= (wanted[i] > start) | (wanted[i] < start);
+
+        float releaseCoefficients[stageLength];
+
+        if (moves)
+        {
+            const float logConstant = gainEnvelope.getLogConstant();
+            const float rate = gainEnvelope.getSampleRate();
+
+            for (int i = 0; i < numSamples; ++i)
+                releaseCoefficients[i] = timeConstantCoefficient (releaseTimes[i], logConstant, rate);
+        }
+        else
+        {
+            std::fill (releaseCoefficients, releaseCoefficients + numSamples, 1.0f);
+        }
+
+        auto envelope = gainEnvelope;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            reductions[i] = envelope.stepWithReleaseCoefficient (wanted[i], releaseCoefficients[i]);
+            envelope.takeReleaseTime (releaseTimes[i]);
+        }
+
+        gainEnvelope = envelope;
+    }
+    else
+    {
+        auto envelope = gainEnvelope;
+
+        for (int i = 0; i < numSamples; ++i)
+            reductions[i] = envelope.step (wanted[i]);
+
+        gainEnvelope = envelope;
+    }
+
+    float gains[stageLength];
+    {
+        float reduction = lastReduction;
+        float linearGain = lastLinearGain;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            // The envelope often rests (on 0 dB above all), and then the gain is the same as before.
+            if (! (reductions[i] == reduction))
+            {
+                reduction = reductions[i];
+                linearGain = powf (10.0f, -reduction / 20.0f);
+            }
+
+            gains[i] = linearGain;
+        }
+
+        lastReduction = reduction;
+        lastLinearGain = linearGain;
+        gain = -reductions[numSamples - 1];
+    }
+
+    if (outputSmoother.isRestingOn (outputGain))
+    {
+        const float output = outputGain;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = (left[i] * gains[i]) * output;
+            right[i] = (right[i] * gains[i]) * output;
+        }
+    }
+    else
+    {
+        auto smoother = outputSmoother;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float output = smoother.step (outputGain);
+            left[i] = (left[i] * gains[i]) * output;
+            right[i] = (right[i] * gains[i]) * output;
+        }
+
+        outputSmoother = smoother;
+    }
+}
+
+CompressorEngineImpl::StageFunction CompressorEngineImpl::chooseStage() const noexcept
+{
+    static constexpr StageFunction stages[] = {
+        &CompressorEngineImpl::processStage<false, false, false>,
+        &CompressorEngineImpl::processStage<false, false, true>,
+        &CompressorEngineImpl::processStage<false, true, false>,
+        &CompressorEngineImpl::processStage<false, true, true>,
+        &CompressorEngineImpl::processStage<true, false, false>,
+        &CompressorEngineImpl::processStage<true, false, true>,
+        &CompressorEngineImpl::processStage<true, true, false>,
+        &CompressorEngineImpl::processStage<true, true, true>,
+    };
+
+    return stages[(prefilterOn ? 4 : 0) + (keyDetection ? 2 : 0) + (automaticRelease ? 1 : 0)];
+}
+
+void CompressorEngineImpl::processStereoBlock (float* left, float* right, const float* key, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    // Nothing in a block clears the bits again, so setting them once serves every sample.
+    if (prefilterOn)
+        enableFlushToZeroAndDenormalsAreZero();
+
+    const auto stage = chooseStage();
+
+    for (int start = 0; start < numSamples; start += stageLength)
+    {
+        const int length = std::min (stageLength, numSamples - start);
+        (this->*stage) (left + start, right + start, keyDetection ? key + start : nullptr, length);
+    }
+}
+
+void CompressorEngineImpl::processMonoBlock (float* samples, const float* key, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (prefilterOn)
+        enableFlushToZeroAndDenormalsAreZero();
+
+    const auto stage = chooseStage();
+    float copy[stageLength];
+
+    for (int start = 0; start < numSamples; start += stageLength)
+    {
+        const int length = std::min (stageLength, numSamples - start);
+        std::copy (samples + start, samples + start + length, copy);
+        (this->*stage) (samples + start, copy, keyDetection ? key + start : nullptr, length);
+    }
 }
