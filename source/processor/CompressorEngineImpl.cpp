@@ -9,6 +9,10 @@
     #include <xmmintrin.h>
 #endif
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+#endif
+
 #if defined(__GNUC__)
     #define VELTRAXON_PER_SAMPLE inline __attribute__ ((always_inline))
 #elif defined(_MSC_VER)
@@ -148,6 +152,89 @@ VELTRAXON_PER_SAMPLE float CompressorCore::wantedReductionAt (float amplitude, f
     }
 
     return wanted;
+}
+
+void CompressorCore::wantedReductions (const float* amplitudes, const float* smoothedThresholds, const float* slopes, float* wanted, int numValues) const noexcept
+{
+    // Where a level sits near the threshold, a branch per sample would guess wrong half the time,
+    // so four samples at once take both sides and keep the one that wantedReductionAt would take.
+    // Only the logarithms are called one by one, for the samples that need them.
+    int i = 0;
+
+#if defined(__SSE2__) || defined(_M_X64)
+    int needsLog[stageLength];
+    float levels[stageLength];
+    unsigned int skips[stageLength];
+
+    while (i + 4 <= numValues)
+    {
+        const int lanes = std::min (stageLength, (numValues - i) & ~3);
+        int numLogs = 0;
+
+        const __m128 floorAmp = _mm_set1_ps (floorAmplitude);
+        const __m128 floorDb = _mm_set1_ps (levelFloor);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 low = _mm_set1_ps (kneeLow);
+        const __m128 high = _mm_set1_ps (kneeHigh);
+        const __m128 width = _mm_set1_ps (kneeWidth);
+        const __m128 hasKnee = _mm_cmpgt_ps (width, zero);
+        const __m128i exponentMask = _mm_set1_epi32 (0x7f800000);
+
+        for (int j = 0; j < lanes; j += 4)
+        {
+            const __m128 amplitude = _mm_loadu_ps (amplitudes + i + j);
+            const __m128 belowFloor = _mm_cmplt_ps (amplitude, floorAmp);
+
+            // levelUpperBoundDb, lane by lane: the same operations on the same bits.
+            const __m128i bits = _mm_castps_si128 (amplitude);
+            const __m128 notFinite = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (bits, exponentMask), exponentMask));
+            __m128 bound = _mm_sub_ps (_mm_mul_ps (_mm_cvtepi32_ps (bits), _mm_set1_ps (1.0f / 8388608.0f)), _mm_set1_ps (127.0f));
+            bound = _mm_add_ps (_mm_mul_ps (_mm_add_ps (bound, _mm_set1_ps (0.0875f)), _mm_set1_ps (6.0206f)), _mm_set1_ps (0.01f));
+            bound = _mm_or_ps (_mm_and_ps (notFinite, _mm_set1_ps (INFINITY)), _mm_andnot_ps (notFinite, bound));
+            bound = _mm_or_ps (_mm_and_ps (belowFloor, floorDb), _mm_andnot_ps (belowFloor, bound));
+
+            const __m128 slope = _mm_loadu_ps (slopes + i + j);
+            const __m128 threshold = _mm_loadu_ps (smoothedThresholds + i + j);
+            const __m128 belowKnee = _mm_or_ps (_mm_cmple_ps (width, zero), _mm_cmple_ps (bound, low));
+            const __m128 skip = _mm_and_ps (_mm_and_ps (_mm_cmpge_ps (slope, zero), _mm_cmplt_ps (bound, threshold)), belowKnee);
+            const __m128 needLog = _mm_andnot_ps (_mm_or_ps (skip, belowFloor), _mm_castsi128_ps (_mm_set1_epi32 (-1)));
+
+            _mm_storeu_ps (levels + j, floorDb);
+            _mm_storeu_si128 ((__m128i*) (skips + j), _mm_castps_si128 (skip));
+            const int needMask = _mm_movemask_ps (needLog);
+
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                needsLog[numLogs] = j + lane;
+                numLogs += (needMask >> lane) & 1;
+            }
+        }
+
+        for (int k = 0; k < numLogs; ++k)
+            levels[needsLog[k]] = 20.0f * log10f (amplitudes[i + needsLog[k]]);
+
+        for (int j = 0; j < lanes; j += 4)
+        {
+            const __m128 level = _mm_loadu_ps (levels + j);
+            const __m128 slope = _mm_loadu_ps (slopes + i + j);
+            const __m128 threshold = _mm_loadu_ps (smoothedThresholds + i + j);
+            const __m128 inKnee = _mm_and_ps (hasKnee, _mm_and_ps (_mm_cmplt_ps (low, level), _mm_cmplt_ps (level, high)));
+            const __m128 kneeChange = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_div_ps (_mm_sub_ps (level, low), width), _mm_set1_ps (0.5f)), slope),
+                                                  _mm_sub_ps (low, level));
+            const __m128 straightChange = _mm_mul_ps (_mm_sub_ps (threshold, level), slope);
+            const __m128 change = _mm_or_ps (_mm_and_ps (inKnee, kneeChange), _mm_andnot_ps (inKnee, straightChange));
+            const __m128 negativeZero = _mm_set1_ps (-0.0f);
+            const __m128 reduction = _mm_xor_ps (_mm_min_ps (change, zero), negativeZero);
+            const __m128 skip = _mm_castsi128_ps (_mm_loadu_si128 ((const __m128i*) (skips + j)));
+            _mm_storeu_ps (wanted + i + j, _mm_or_ps (_mm_and_ps (skip, negativeZero), _mm_andnot_ps (skip, reduction)));
+        }
+
+        i += lanes;
+    }
+#endif
+
+    for (; i < numValues; ++i)
+        wanted[i] = wantedReductionAt (amplitudes[i], smoothedThresholds[i], slopes[i]);
 }
 
 VELTRAXON_PER_SAMPLE float CompressorCore::linearGainFor (float wanted, const float* automaticReleaseMs) noexcept
@@ -419,8 +506,7 @@ void CompressorEngineImpl::processStage (float* left, float* right, const float*
 
     float wanted[stageLength];
 
-    for (int i = 0; i < numSamples; ++i)
-        wanted[i] = wantedReductionAt (amplitudes[i], thresholds[i], slopes[i]);
+    wantedReductions (amplitudes, thresholds, slopes, wanted, numSamples);
 
     float reductions[stageLength];
 

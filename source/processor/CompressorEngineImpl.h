@@ -44,6 +44,11 @@ public:
     const TimeConstantSmoother& getThresholdSmoother() const noexcept { return thresholdSmoother; }
 
 protected:
+    /** Samples per stage of a block: each stage runs every recurrence over all of its samples
+        before the next, so the C math calls of one stage queue up instead of waiting on each other.
+    */
+    static constexpr int stageLength = 32;
+
     float detectorValue (float left, float right, float key) const noexcept;
 
     /** The gain computer: the reduction in dB that one squared detector value asks for (0 or above). */
@@ -51,6 +56,9 @@ protected:
 
     /** The gain computer for a detector amplitude, a smoothed threshold (dB) and a ratio's slope. */
     float wantedReductionAt (float amplitude, float smoothedThreshold, float slope) const noexcept;
+
+    /** wantedReductionAt for each of numValues samples, without a branch per sample. */
+    void wantedReductions (const float* amplitudes, const float* smoothedThresholds, const float* slopes, float* wanted, int numValues) const noexcept;
 
     /** Steps the gain envelope toward a wanted reduction (dB) and returns the linear gain; with
         automaticReleaseMs the envelope first takes that release time (ms).
@@ -141,10 +149,6 @@ public:
 private:
     void redesignPrefilter() noexcept;
 
-    /** Samples per stage of a block: each stage runs every recurrence over all of its samples
-        before the next, so the C math calls of one stage queue up instead of waiting on each other.
-    */
-    static constexpr int stageLength = 32;
 
     template <bool prefilter, bool keyed, bool automatic>
     void processStage (float* left, float* right, const float* key, int numSamples) noexcept;
