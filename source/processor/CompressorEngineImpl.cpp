@@ -71,6 +71,74 @@ inline void squareRootsOfNonNegative (const float* values, float* roots, int num
         roots[i] = sqrtf (std::max (values[i], 0.0f));
 }
 
+// The arithmetic around the math calls of a stage, four lanes at a time where SSE2 is there:
+// each lane gets exactly the single-precision result of the same operation on one float.
+
+// sqrt (numerator / denominator) for each value.
+inline void rootsOfQuotients (const float* numerators, const float* denominators, float* roots, int numValues) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; i + 4 <= numValues; i += 4)
+        _mm_storeu_ps (roots + i, _mm_sqrt_ps (_mm_div_ps (_mm_loadu_ps (numerators + i), _mm_loadu_ps (denominators + i))));
+#endif
+
+    for (; i < numValues; ++i)
+        roots[i] = sqrtf (numerators[i] / denominators[i]);
+}
+
+// The automatic release's target for each crest factor in dB: shortest + range / (cf + 1) ms,
+// or shortest + range where the crest factor is not above 0.
+inline void releaseTargetsMs (const float* crestFactorsDb, float shortest, float range, float* targets, int numValues) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 shortestMs = _mm_set1_ps (shortest);
+    const __m128 rangeMs = _mm_set1_ps (range);
+    const __m128 longestMs = _mm_set1_ps (shortest + range);
+
+    for (; i + 4 <= numValues; i += 4)
+    {
+        const __m128 crest = _mm_loadu_ps (crestFactorsDb + i);
+        const __m128 above = _mm_cmpgt_ps (crest, _mm_setzero_ps());
+        const __m128 target = _mm_add_ps (shortestMs, _mm_div_ps (rangeMs, _mm_add_ps (crest, _mm_set1_ps (1.0f))));
+        _mm_storeu_ps (targets + i, _mm_or_ps (_mm_and_ps (above, target), _mm_andnot_ps (above, longestMs)));
+    }
+#endif
+
+    for (; i < numValues; ++i)
+        targets[i] = crestFactorsDb[i] > 0.0f ? shortest + range / (crestFactorsDb[i] + 1.0f) : shortest + range;
+}
+
+// The argument of expf in timeConstantCoefficient for each time in ms: k / ((t x 0.001) x fs).
+inline void timeConstantExponents (const float* timesMs, float logConstant, float sampleRate, float* exponents, int numValues) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 k = _mm_set1_ps (logConstant);
+    const __m128 rate = _mm_set1_ps (sampleRate);
+
+    for (; i + 4 <= numValues; i += 4)
+        _mm_storeu_ps (exponents + i, _mm_div_ps (k, _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (timesMs + i), _mm_set1_ps (0.001f)), rate)));
+#endif
+
+    for (; i < numValues; ++i)
+        exponents[i] = logConstant / ((timesMs[i] * 0.001f) * sampleRate);
+}
+
+// -reduction / 20 for each reduction in dB: the exponent of 10 in the linear gain.
+inline void gainExponents (const float* reductionsDb, float* exponents, int numValues) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; i + 4 <= numValues; i += 4)
+        _mm_storeu_ps (exponents + i, _mm_div_ps (_mm_xor_ps (_mm_loadu_ps (reductionsDb + i), _mm_set1_ps (-0.0f)), _mm_set1_ps (20.0f)));
+#endif
+
+    for (; i < numValues; ++i)
+        exponents[i] = -reductionsDb[i] / 20.0f;
+}
+
 // A bound a little above 20 log10 (x) in dB, for a positive normal x: the exponent plus the
 // mantissa's fraction falls short of log2 (x) by at most 0.0861. Infinity and NaN get no bound.
 inline float levelUpperBoundDb (float x) noexcept
@@ -512,15 +580,14 @@ void CompressorEngineImpl::processStage (float* left, float* right, const float*
 
     if constexpr (automatic)
     {
-        float releaseTimes[stageLength];
+        float crestFactorsDb[stageLength];
+        rootsOfQuotients (peaks, means, crestFactorsDb, numSamples);
 
         for (int i = 0; i < numSamples; ++i)
-        {
-            const float crestFactorDb = means[i] == 0.0f ? 0.0f : 20.0f * log10f (sqrtf (peaks[i] / means[i]));
-            const float range = longestAutomaticRelease - shortestAutomaticRelease;
-            releaseTimes[i] = crestFactorDb > 0.0f ? shortestAutomaticRelease + range / (crestFactorDb + 1.0f)
-                                                   : shortestAutomaticRelease + range;
-        }
+            crestFactorsDb[i] = means[i] == 0.0f ? 0.0f : 20.0f * log10f (crestFactorsDb[i]);
+
+        float releaseTimes[stageLength];
+        releaseTargetsMs (crestFactorsDb, shortestAutomaticRelease, longestAutomaticRelease - shortestAutomaticRelease, releaseTimes, numSamples);
 
         {
             auto follower = releaseTimeFollower;
@@ -543,11 +610,11 @@ void CompressorEngineImpl::processStage (float* left, float* right, const float*
 
         if (moves)
         {
-            const float logConstant = gainEnvelope.getLogConstant();
-            const float rate = gainEnvelope.getSampleRate();
+            // timeConstantCoefficient, its division done four at a time.
+            timeConstantExponents (releaseTimes, gainEnvelope.getLogConstant(), gainEnvelope.getSampleRate(), releaseCoefficients, numSamples);
 
             for (int i = 0; i < numSamples; ++i)
-                releaseCoefficients[i] = timeConstantCoefficient (releaseTimes[i], logConstant, rate);
+                releaseCoefficients[i] = releaseTimes[i] == 0.0f ? 1.0f : 1.0f - expf (releaseCoefficients[i]);
         }
         else
         {
@@ -576,6 +643,9 @@ void CompressorEngineImpl::processStage (float* left, float* right, const float*
 
     float gains[stageLength];
     {
+        float exponents[stageLength];
+        gainExponents (reductions, exponents, numSamples);
+
         float reduction = lastReduction;
         float linearGain = lastLinearGain;
 
@@ -585,7 +655,7 @@ void CompressorEngineImpl::processStage (float* left, float* right, const float*
             if (! (reductions[i] == reduction))
             {
                 reduction = reductions[i];
-                linearGain = powf (10.0f, -reduction / 20.0f);
+                linearGain = powf (10.0f, exponents[i]);
             }
 
             gains[i] = linearGain;
