@@ -365,6 +365,65 @@ TEST (CompressorEngineReference, MatchesTheStepByStepPathWhereTheLevelCrossesThe
     }
 }
 
+TEST (CompressorEngineReference, BlocksMatchTheStepByStepPathWhereTheLevelCrossesTheThresholdAndTheKnee)
+{
+    ScopedFloatingPointMode mode;
+
+    // The same creeping key as above, through the block calls, where the gain computer takes
+    // four samples at once and skips the logarithm below the threshold and the knee.
+    for (const float threshold : { -47.3f, -24.0f, -6.02f, 0.0f, 11.5f })
+    {
+        for (const int ratioIndex : { 0, 1, 2, 3 })
+        {
+            SCOPED_TRACE ("threshold " + std::to_string (threshold) + ", ratio index " + std::to_string (ratioIndex));
+            CompressorEngine engine;
+            ReferenceEngine reference;
+
+            auto both = [&] (auto&& call)
+            {
+                call (engine);
+                call (reference);
+            };
+
+            both ([&] (auto& e) {
+                e.setSampleRate (48000.0f);
+                e.setThreshold (threshold);
+                e.setRatioIndex (ratioIndex);
+                e.setAttackIndex (0);
+                e.setReleaseIndex (ratioIndex == 2 ? 5 : 0);
+            });
+
+            engine.setSidechainDetect (true);
+            reference.keyDetection = true;
+
+            const float widths[] = { 0.0f, 12.0f, 24.0f, 36.0f };
+            const float lowestDb = threshold - widths[ratioIndex] * 0.5f - 1.0f;
+            const int steps = 40000;
+            std::vector<float> keys ((size_t) steps), left ((size_t) steps, 0.5f), right ((size_t) steps, -0.5f);
+
+            for (int i = 0; i < steps; ++i)
+                keys[(size_t) i] = std::pow (10.0f, (lowestDb + (float) i * (widths[ratioIndex] * 0.5f + 1.2f) / (float) steps) / 20.0f);
+
+            for (int start = 0; start < steps; start += 509)
+                engine.processStereoBlock (left.data() + start, right.data() + start, keys.data() + start, std::min (509, steps - start));
+
+            for (int i = 0; i < steps; ++i)
+            {
+                float refL = 0.5f, refR = -0.5f;
+                reference.processStereo (&refL, &refR, keys[(size_t) i]);
+
+                if (bitsOf (left[(size_t) i]) != bitsOf (refL) || bitsOf (right[(size_t) i]) != bitsOf (refR))
+                {
+                    ADD_FAILURE() << "first difference at step " << i << ": " << left[(size_t) i] << " vs " << refL;
+                    break;
+                }
+            }
+
+            EXPECT_EQ (bitsOf (engine.getGainDb()), bitsOf (reference.gain));
+        }
+    }
+}
+
 namespace
 {
 struct BlockScenario
