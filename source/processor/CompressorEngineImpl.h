@@ -149,7 +149,6 @@ public:
 private:
     void redesignPrefilter() noexcept;
 
-
     template <bool prefilter, bool keyed, bool automatic>
     void processStage (float* left, float* right, const float* key, int numSamples) noexcept;
 

@@ -57,8 +57,8 @@ public:
     bool isRestingOn (float target) const noexcept
     {
         // The step then adds (target - value) x coefficient = 0 and lands on the target again;
-        // an infinite target would make that NaN.
-        return bitsOf (currentValue) == bitsOf (target) && bitsOf (previousValue) == bitsOf (target) && target - target == 0.0f;
+        // an infinite target or coefficient would make that NaN.
+        return bitsOf (currentValue) == bitsOf (target) && bitsOf (previousValue) == bitsOf (target) && (target - target) * coefficient == 0.0f;
     }
 
     /** Stands still on value, as after a long glide that ended there. */
