@@ -672,8 +672,11 @@ void CompressorEngineImpl::processStage (float* left, float* right, const float*
 
         for (int i = 0; i < numSamples; ++i)
         {
-            left[i] = (left[i] * gains[i]) * output;
-            right[i] = (right[i] * gains[i]) * output;
+            // Both read before either is written, as processStereo does, should the two be one.
+            const float l = left[i] * gains[i];
+            const float r = right[i] * gains[i];
+            left[i] = l * output;
+            right[i] = r * output;
         }
     }
     else
@@ -683,8 +686,10 @@ void CompressorEngineImpl::processStage (float* left, float* right, const float*
         for (int i = 0; i < numSamples; ++i)
         {
             const float output = smoother.step (outputGain);
-            left[i] = (left[i] * gains[i]) * output;
-            right[i] = (right[i] * gains[i]) * output;
+            const float l = left[i] * gains[i];
+            const float r = right[i] * gains[i];
+            left[i] = l * output;
+            right[i] = r * output;
         }
 
         outputSmoother = smoother;
