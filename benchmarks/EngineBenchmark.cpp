@@ -57,12 +57,13 @@ const Programme& programme()
     return p;
 }
 
-// args: automatic release (0/1), key detection (0/1), mono (0/1)
+// args: automatic release (0/1), key detection (0/1), mono (0/1), block API (0: a call per sample)
 void engineCost (benchmark::State& state)
 {
     const bool automaticRelease = state.range (0) != 0;
     const bool keyDetection = state.range (1) != 0;
     const bool mono = state.range (2) != 0;
+    const bool wholeBlocks = state.range (3) != 0;
 
 #if defined(__SSE__)
     const auto savedMode = _mm_getcsr();
@@ -95,7 +96,16 @@ void engineCost (benchmark::State& state)
 
         const float* key = input.key.data() + position;
 
-        if (mono)
+        if (wholeBlocks)
+        {
+            engine.setSidechainDetect (keyDetection);
+
+            if (mono)
+                engine.processMonoBlock (left, key, blockSize);
+            else
+                engine.processStereoBlock (left, right, key, blockSize);
+        }
+        else if (mono)
         {
             for (int i = 0; i < blockSize; ++i)
             {
@@ -203,9 +213,15 @@ BENCHMARK (mathCallsAlone);
 BENCHMARK (mathCallsChained);
 
 BENCHMARK (engineCost)
-    ->ArgNames ({ "auto_release", "key", "mono" })
-    ->Args ({ 0, 0, 0 })
-    ->Args ({ 1, 0, 0 })
-    ->Args ({ 0, 1, 0 })
-    ->Args ({ 1, 1, 0 })
-    ->Args ({ 1, 0, 1 });
+    ->ArgNames ({ "auto_release", "key", "mono", "block" })
+    ->Args ({ 0, 0, 0, 0 })
+    ->Args ({ 1, 0, 0, 0 })
+    ->Args ({ 0, 1, 0, 0 })
+    ->Args ({ 1, 1, 0, 0 })
+    ->Args ({ 1, 0, 1, 0 })
+    ->Args ({ 0, 0, 0, 1 })
+    ->Args ({ 1, 0, 0, 1 })
+    ->Args ({ 0, 1, 0, 1 })
+    ->Args ({ 1, 1, 0, 1 })
+    ->Args ({ 0, 0, 1, 1 })
+    ->Args ({ 1, 0, 1, 1 });

@@ -18,6 +18,8 @@ CompressorEngine::~CompressorEngine()
 void CompressorEngine::setSampleRate (float newSampleRate) noexcept { impl->setSampleRate (newSampleRate); }
 void CompressorEngine::processMono (float* sample, float key) noexcept { impl->processMono (sample, key); }
 void CompressorEngine::processStereo (float* left, float* right, float key) noexcept { impl->processStereo (left, right, key); }
+void CompressorEngine::processMonoBlock (float* samples, const float* key, int numSamples) noexcept { impl->processMonoBlock (samples, key, numSamples); }
+void CompressorEngine::processStereoBlock (float* left, float* right, const float* key, int numSamples) noexcept { impl->processStereoBlock (left, right, key, numSamples); }
 void CompressorEngine::setSidechainDetect (bool shouldDetectFromKey) noexcept { impl->setSidechainDetect (shouldDetectFromKey); }
 float CompressorEngine::getGainDb() const noexcept { return impl->getGainDb(); }
 void CompressorEngine::reset() noexcept { impl->reset(); }

@@ -44,10 +44,21 @@ public:
     const TimeConstantSmoother& getThresholdSmoother() const noexcept { return thresholdSmoother; }
 
 protected:
+    /** Samples per stage of a block: each stage runs every recurrence over all of its samples
+        before the next, so the C math calls of one stage queue up instead of waiting on each other.
+    */
+    static constexpr int stageLength = 32;
+
     float detectorValue (float left, float right, float key) const noexcept;
 
     /** The gain computer: the reduction in dB that one squared detector value asks for (0 or above). */
     float wantedReduction (float squaredDetector) noexcept;
+
+    /** The gain computer for a detector amplitude, a smoothed threshold (dB) and a ratio's slope. */
+    float wantedReductionAt (float amplitude, float smoothedThreshold, float slope) const noexcept;
+
+    /** wantedReductionAt for each of numValues samples, without a branch per sample. */
+    void wantedReductions (const float* amplitudes, const float* smoothedThresholds, const float* slopes, float* wanted, int numValues) const noexcept;
 
     /** Steps the gain envelope toward a wanted reduction (dB) and returns the linear gain; with
         automaticReleaseMs the envelope first takes that release time (ms).
@@ -107,6 +118,14 @@ public:
     /** One sample in place, as a pair whose right sample is a copy of it. */
     void processMono (float* sample, float key) noexcept;
 
+    /** A block of sample pairs in place, exactly as processStereo on each pair in turn; key is
+        read only while key detection is on (it may then be null).
+    */
+    void processStereoBlock (float* left, float* right, const float* key, int numSamples) noexcept;
+
+    /** A block of samples in place, exactly as processMono on each in turn. */
+    void processMonoBlock (float* samples, const float* key, int numSamples) noexcept;
+
     /** Forgets the signal as the core does, and clears the prefilter, the crest factor and
         the release-time follower; the output smoother stands on the output gain.
     */
@@ -129,6 +148,12 @@ public:
 
 private:
     void redesignPrefilter() noexcept;
+
+    template <bool prefilter, bool keyed, bool automatic>
+    void processStage (float* left, float* right, const float* key, int numSamples) noexcept;
+
+    using StageFunction = void (CompressorEngineImpl::*) (float*, float*, const float*, int) noexcept;
+    StageFunction chooseStage() const noexcept;
 
     float outputGain = 1.0f;
     TimeConstantSmoother outputSmoother { 20.0f, logConstant99Percent, 1.0f };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 /** Log constant for a glide that covers 99 % of a step within its time: ln (0.01). */
 inline constexpr float logConstant99Percent = -4.605f;
@@ -52,6 +53,14 @@ public:
         return currentValue;
     }
 
+    /** True when a step toward target provably changes nothing: the value rests on it, bit for bit. */
+    bool isRestingOn (float target) const noexcept
+    {
+        // The step then adds (target - value) x coefficient = 0 and lands on the target again;
+        // an infinite target or coefficient would make that NaN.
+        return bitsOf (currentValue) == bitsOf (target) && bitsOf (previousValue) == bitsOf (target) && (target - target) * coefficient == 0.0f;
+    }
+
     /** Stands still on value, as after a long glide that ended there. */
     void reset (float value) noexcept
     {
@@ -70,6 +79,13 @@ public:
     float getTime() const noexcept { return time; }
 
 private:
+    static unsigned int bitsOf (float x) noexcept
+    {
+        unsigned int bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
+    }
+
     void recomputeCoefficient() noexcept;
 
     float sampleRate = initialEngineSampleRate;
@@ -138,6 +154,31 @@ public:
         }
 
         return value;
+    }
+
+    /** One step as stepWithReleaseTime would take it, with the release coefficient that its
+        release time gives already worked out; call takeReleaseTime with that time afterwards.
+    */
+    float stepWithReleaseCoefficient (float input, float coefficient) noexcept
+    {
+        if (input > value)
+            value = (input - value) * attackCoefficient + value;
+        else if (input < value)
+            value = (input - value) * coefficient + value;
+
+        return value;
+    }
+
+    /** Takes timeMs (ms) as the release time the way stepWithReleaseTime does; its coefficient
+        is worked out when a step next needs it.
+    */
+    void takeReleaseTime (float timeMs) noexcept
+    {
+        if (timeMs != releaseTime)
+        {
+            releaseTime = timeMs;
+            releaseCoefficientIsStale = true;
+        }
     }
 
     float getValue() const noexcept { return value; }

@@ -2,6 +2,7 @@
 
 #include "CompressorEngine.h"
 #include "CompressorEngineBiquad.h"
+#include "CompressorEngineImpl.h"
 #include "CompressorEngineSmoothing.h"
 #include "EngineTestSupport.h"
 
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE__)
     #include <xmmintrin.h>
@@ -146,6 +149,22 @@ struct ReferenceEngine
     {
         float copy = *sample;
         processStereo (sample, &copy, key);
+    }
+
+    /** Forgets the signal the way the engine's reset does; every setting stays. */
+    void reset()
+    {
+        left.clearState();
+        right.clearState();
+        gain = 0.0f;
+        envelope.reset (0.0f);
+        rms.reset (0.0f);
+        ratioSmoother.reset (ratio);
+        thresholdSmoother.reset (threshold);
+        crest.peak = 0.0f;
+        crest.mean = 0.0f;
+        releaseFollower.reset (0.0f);
+        output.reset (outputGain);
     }
 
     BiquadSection left, right;
@@ -345,4 +364,299 @@ TEST (CompressorEngineReference, MatchesTheStepByStepPathWhereTheLevelCrossesThe
             }
         }
     }
+}
+
+TEST (CompressorEngineReference, BlocksMatchTheStepByStepPathWhereTheLevelCrossesTheThresholdAndTheKnee)
+{
+    ScopedFloatingPointMode mode;
+
+    // The same creeping key as above, through the block calls, where the gain computer takes
+    // four samples at once and skips the logarithm below the threshold and the knee.
+    for (const float threshold : { -47.3f, -24.0f, -6.02f, 0.0f, 11.5f })
+    {
+        for (const int ratioIndex : { 0, 1, 2, 3 })
+        {
+            SCOPED_TRACE ("threshold " + std::to_string (threshold) + ", ratio index " + std::to_string (ratioIndex));
+            CompressorEngine engine;
+            ReferenceEngine reference;
+
+            auto both = [&] (auto&& call)
+            {
+                call (engine);
+                call (reference);
+            };
+
+            both ([&] (auto& e) {
+                e.setSampleRate (48000.0f);
+                e.setThreshold (threshold);
+                e.setRatioIndex (ratioIndex);
+                e.setAttackIndex (0);
+                e.setReleaseIndex (ratioIndex == 2 ? 5 : 0);
+            });
+
+            engine.setSidechainDetect (true);
+            reference.keyDetection = true;
+
+            const float widths[] = { 0.0f, 12.0f, 24.0f, 36.0f };
+            const float lowestDb = threshold - widths[ratioIndex] * 0.5f - 1.0f;
+            const int steps = 40000;
+            std::vector<float> keys ((size_t) steps), left ((size_t) steps, 0.5f), right ((size_t) steps, -0.5f);
+
+            for (int i = 0; i < steps; ++i)
+                keys[(size_t) i] = std::pow (10.0f, (lowestDb + (float) i * (widths[ratioIndex] * 0.5f + 1.2f) / (float) steps) / 20.0f);
+
+            for (int start = 0; start < steps; start += 509)
+                engine.processStereoBlock (left.data() + start, right.data() + start, keys.data() + start, std::min (509, steps - start));
+
+            for (int i = 0; i < steps; ++i)
+            {
+                float refL = 0.5f, refR = -0.5f;
+                reference.processStereo (&refL, &refR, keys[(size_t) i]);
+
+                if (bitsOf (left[(size_t) i]) != bitsOf (refL) || bitsOf (right[(size_t) i]) != bitsOf (refR))
+                {
+                    ADD_FAILURE() << "first difference at step " << i << ": " << left[(size_t) i] << " vs " << refL;
+                    break;
+                }
+            }
+
+            EXPECT_EQ (bitsOf (engine.getGainDb()), bitsOf (reference.gain));
+        }
+    }
+}
+
+namespace
+{
+struct BlockScenario
+{
+    std::string label;
+    uint32_t seed;
+    bool mono;
+    int blockSize; // 0: sizes drawn from 1, 7, 512 and 4096 and in between
+    bool denormalsFlushedFromTheStart;
+};
+
+// Everything that carries over from one block to the next, so that state which the output
+// shows only much later (a smoother's previous value, a stale release time) is caught at once.
+std::string firstStateDifference (const CompressorEngine& engine, const ReferenceEngine& reference)
+{
+    const auto& impl = engine.getImplementation();
+    const std::pair<const char*, std::pair<float, float>> values[] = {
+        { "gain", { engine.getGainDb(), reference.gain } },
+        { "envelope", { impl.getGainEnvelope().getValue(), reference.envelope.getValue() } },
+        { "envelope release time", { impl.getGainEnvelope().getReleaseTime(), reference.envelope.getReleaseTime() } },
+        { "envelope release coefficient", { impl.getGainEnvelope().getReleaseCoefficient(), reference.envelope.getReleaseCoefficient() } },
+        { "release-time follower", { impl.getReleaseTimeFollower().getValue(), reference.releaseFollower.getValue() } },
+        { "crest peak", { impl.getCrestFactorDetector().peak, reference.crest.peak } },
+        { "crest mean", { impl.getCrestFactorDetector().mean, reference.crest.mean } },
+        { "rms", { impl.getRmsSmoother().getCurrentValue(), reference.rms.getCurrentValue() } },
+        { "rms previous", { impl.getRmsSmoother().getPreviousValue(), reference.rms.getPreviousValue() } },
+        { "threshold", { impl.getThresholdSmoother().getCurrentValue(), reference.thresholdSmoother.getCurrentValue() } },
+        { "threshold previous", { impl.getThresholdSmoother().getPreviousValue(), reference.thresholdSmoother.getPreviousValue() } },
+        { "ratio", { impl.getRatioSmoother().getCurrentValue(), reference.ratioSmoother.getCurrentValue() } },
+        { "ratio previous", { impl.getRatioSmoother().getPreviousValue(), reference.ratioSmoother.getPreviousValue() } },
+        { "output", { impl.getOutputSmoother().getCurrentValue(), reference.output.getCurrentValue() } },
+        { "output previous", { impl.getOutputSmoother().getPreviousValue(), reference.output.getPreviousValue() } },
+        { "left x1", { impl.getLeftPrefilter().x1, reference.left.x1 } },
+        { "left x2", { impl.getLeftPrefilter().x2, reference.left.x2 } },
+        { "left y1", { impl.getLeftPrefilter().y1, reference.left.y1 } },
+        { "left y2", { impl.getLeftPrefilter().y2, reference.left.y2 } },
+        { "right x1", { impl.getRightPrefilter().x1, reference.right.x1 } },
+        { "right x2", { impl.getRightPrefilter().x2, reference.right.x2 } },
+        { "right y1", { impl.getRightPrefilter().y1, reference.right.y1 } },
+        { "right y2", { impl.getRightPrefilter().y2, reference.right.y2 } },
+    };
+
+    for (const auto& [name, pair] : values)
+        if (bitsOf (pair.first) != bitsOf (pair.second))
+            return std::string (name) + " " + std::to_string (pair.first) + " vs " + std::to_string (pair.second);
+
+    return {};
+}
+
+// Drives the engine's block calls and the step-by-step path over the same signal, with every
+// setter called between blocks at random moments (some long stretches without any, so the
+// smoothers come to rest), key detection switched, new rates and resets, and stops at the
+// first sample where they differ.
+void expectBlocksIdenticalToReference (const BlockScenario& scenario)
+{
+    SCOPED_TRACE (scenario.label);
+    ScopedFloatingPointMode mode;
+
+#if defined(__SSE__)
+    if (scenario.denormalsFlushedFromTheStart)
+        _mm_setcsr (_mm_getcsr() | 0x8040u);
+    else
+        ScopedFloatingPointMode::clearDenormalBits();
+#endif
+
+    const int numSamples = 48000 * 8;
+    const auto signal = veltraxon::test::makeVariedSignal (numSamples, 48000.0f, scenario.seed);
+
+    CompressorEngine engine;
+    ReferenceEngine reference;
+    std::mt19937 random (scenario.seed);
+
+    auto both = [&] (auto&& call)
+    {
+        call (engine);
+        call (reference);
+    };
+
+    both ([] (auto& e) { e.setSampleRate (48000.0f); });
+    both ([] (auto& e) { e.setOutputGainDb (1.0f); });
+    const int firstPrefilter = scenario.denormalsFlushedFromTheStart ? 0 : 2;
+    both ([firstPrefilter] (auto& e) { e.setPrefilter (firstPrefilter); });
+
+    bool keyDetection = false;
+    int position = 0;
+    int nextChange = 0;
+    int block = 0;
+    std::vector<float> left, right;
+
+    while (position < numSamples)
+    {
+        if (position >= nextChange)
+        {
+            // Mostly short stretches, now and then one long enough for every smoother to rest.
+            nextChange = position + (random() % 4 == 0 ? 20000 + (int) (random() % 20000) : 1 + (int) (random() % 3000));
+            const bool prefilterHeldOff = ! scenario.denormalsFlushedFromTheStart && position < numSamples / 4;
+            const auto pick = random();
+
+            if (pick % 2 == 0)
+            {
+                const int index = (int) (random() % 4);
+                both ([index] (auto& e) { e.setRatioIndex (index); });
+            }
+
+            if (pick % 3 == 0)
+            {
+                const int index = (int) (random() % 6);
+                both ([index] (auto& e) { e.setAttackIndex (index); });
+            }
+
+            if (pick % 5 < 2)
+            {
+                const int index = (int) (random() % 6);
+                both ([index] (auto& e) { e.setReleaseIndex (index); });
+            }
+
+            if (pick % 7 < 3)
+            {
+                const float threshold = -60.0f + (float) (random() % 7000) * 0.01f;
+                both ([threshold] (auto& e) { e.setThreshold (threshold); });
+            }
+
+            if (pick % 11 == 0)
+            {
+                const float outputDb = -12.0f + (float) (random() % 2400) * 0.01f;
+                both ([outputDb] (auto& e) { e.setOutputGainDb (outputDb); });
+            }
+
+            if (pick % 13 < 3 || prefilterHeldOff)
+            {
+                const int index = prefilterHeldOff ? 1 + (int) (random() % 5) : (random() % 3 == 0 ? (int) (random() % 6) : 0);
+                both ([index] (auto& e) { e.setPrefilter (index); });
+            }
+
+            if (pick % 17 < 3)
+                keyDetection = ! keyDetection;
+
+            if (pick % 29 == 0)
+            {
+                const float rates[] = { 44100.0f, 48000.0f, 96000.0f, 192000.0f, 384000.0f };
+                const float rate = rates[random() % 5];
+                both ([rate] (auto& e) { e.setSampleRate (rate); });
+            }
+
+            if (pick % 31 == 0)
+                both ([] (auto& e) { e.reset(); });
+        }
+
+        int length = scenario.blockSize;
+
+        if (length == 0)
+        {
+            const int sizes[] = { 1, 7, 512, 4096, 1 + (int) (random() % 700) };
+            length = sizes[random() % 5];
+        }
+
+        length = std::min (length, numSamples - position);
+
+        left.assign (signal.left.begin() + position, signal.left.begin() + position + length);
+        right.assign (signal.right.begin() + position, signal.right.begin() + position + length);
+        const float* key = keyDetection ? signal.key.data() + position : nullptr;
+
+        engine.setSidechainDetect (keyDetection);
+        reference.keyDetection = keyDetection;
+
+        // A host that leaves denormals on: each block starts without the bits, so a block that
+        // failed to set them for its prefiltered samples would show.
+        if (! scenario.denormalsFlushedFromTheStart)
+            ScopedFloatingPointMode::clearDenormalBits();
+
+        if (scenario.mono)
+            engine.processMonoBlock (left.data(), key, length);
+        else
+            engine.processStereoBlock (left.data(), right.data(), key, length);
+
+        const auto engineModeBits = ScopedFloatingPointMode::denormalBits();
+
+        if (! scenario.denormalsFlushedFromTheStart)
+            ScopedFloatingPointMode::clearDenormalBits();
+
+        for (int i = 0; i < length; ++i)
+        {
+            float refL = signal.left[(size_t) (position + i)];
+            float refR = signal.right[(size_t) (position + i)];
+            const float keyValue = keyDetection ? key[i] : 0.0f;
+
+            if (scenario.mono)
+                reference.processMono (&refL, keyValue);
+            else
+                reference.processStereo (&refL, &refR, keyValue);
+
+            const bool same = bitsOf (left[(size_t) i]) == bitsOf (refL) && (scenario.mono || bitsOf (right[(size_t) i]) == bitsOf (refR));
+
+            if (! same)
+            {
+                ADD_FAILURE() << "first difference at sample " << position + i << " (block " << block << ", length " << length
+                              << "): left " << left[(size_t) i] << " vs " << refL << ", right " << right[(size_t) i] << " vs " << refR;
+                return;
+            }
+        }
+
+        const auto difference = firstStateDifference (engine, reference);
+
+        if (! difference.empty() || engineModeBits != ScopedFloatingPointMode::denormalBits())
+        {
+            ADD_FAILURE() << "after block " << block << " (ending at sample " << position + length << "): "
+                          << (difference.empty() ? "flush-to-zero bits" : difference);
+            return;
+        }
+
+        position += length;
+        ++block;
+    }
+}
+} // namespace
+
+TEST (CompressorEngineReference, BlocksMatchTheStepByStepPathToTheBitWhateverTheirLengthAndSettings)
+{
+    const BlockScenario scenarios[] = {
+        { "stereo, blocks of 1", 11u, false, 1, true },
+        { "stereo, blocks of 7", 12u, false, 7, true },
+        { "stereo, blocks of 512", 13u, false, 512, true },
+        { "stereo, blocks of 4096", 14u, false, 4096, true },
+        { "stereo, mixed blocks, denormals allowed until the prefilter runs", 15u, false, 0, false },
+        { "stereo, mixed blocks", 16u, false, 0, true },
+        { "mono, blocks of 1", 21u, true, 1, true },
+        { "mono, blocks of 7", 22u, true, 7, true },
+        { "mono, blocks of 512", 23u, true, 512, true },
+        { "mono, blocks of 4096", 24u, true, 4096, true },
+        { "mono, mixed blocks, denormals allowed until the prefilter runs", 25u, true, 0, false },
+    };
+
+    for (const auto& scenario : scenarios)
+        expectBlocksIdenticalToReference (scenario);
 }
