@@ -54,6 +54,67 @@ public:
         scaledResonance.setTargetValue (juce::jmap (newResonance, 0.1f, 1.0f));
     }
 
+    /** Filters a block, sample by sample as processNextSample; out may be in. */
+    void process (const float* in, float* out, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = processNextSample (in[i]);
+    }
+
+    /** Moves the glides on as numSamples samples would, without filtering anything. */
+    void advanceGlides (int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples && (cutoffTransform.isSmoothing() || scaledResonance.isSmoothing()); ++i)
+        {
+            cutoffTransform.getNextValue();
+            scaledResonance.getNextValue();
+        }
+    }
+
+    /** True while both glides stand on their targets. */
+    bool glidesAtRest() const noexcept { return ! cutoffTransform.isSmoothing() && ! scaledResonance.isSmoothing(); }
+
+    /** Where the glides are heading: the transformed cutoff and the scaled resonance. */
+    float getCutoffTarget() const noexcept { return cutoffTransform.getTargetValue(); }
+    float getResonanceTarget() const noexcept { return scaledResonance.getTargetValue(); }
+
+    /** Everything that changes as the filter runs; copying it touches no heap. */
+    struct Memory
+    {
+        std::array<float, 5> state;
+        float a1, lastA1, b0, b1, lastResonance, feedback, cutoffHz;
+        juce::SmoothedValue<float> cutoffTransform, scaledResonance;
+    };
+
+    Memory getMemory() const noexcept
+    {
+        return {state, a1, lastA1, b0, b1, lastResonance, feedback, cutoffHz, cutoffTransform, scaledResonance};
+    }
+
+    void setMemory (const Memory& m) noexcept
+    {
+        state = m.state;
+        a1 = m.a1;
+        lastA1 = m.lastA1;
+        b0 = m.b0;
+        b1 = m.b1;
+        lastResonance = m.lastResonance;
+        feedback = m.feedback;
+        cutoffHz = m.cutoffHz;
+        cutoffTransform = m.cutoffTransform;
+        scaledResonance = m.scaledResonance;
+    }
+
+    /** A filter that has heard nothing, its glides resting on the given targets. */
+    Memory coldMemory (float cutoffTarget, float resonanceTarget) const noexcept
+    {
+        auto m = getMemory();
+        m.state.fill (0.0f);
+        m.cutoffTransform.setCurrentAndTargetValue (cutoffTarget);
+        m.scaledResonance.setCurrentAndTargetValue (resonanceTarget);
+        return m;
+    }
+
     /** Filters the next sample. */
     forcedinline float processNextSample (float input) noexcept
     {
@@ -101,7 +162,7 @@ public:
         const auto d = b1 * state[2] + a1 * state[3] + b0 * c;
         const auto e = b1 * state[3] + a1 * state[4] + b0 * d;
 
-        state = { a, b, c, d, e };
+        state = {a, b, c, d, e};
         return a * mix[0] + b * mix[1] + c * mix[2] + d * mix[3] + e * mix[4];
     }
 
@@ -127,15 +188,17 @@ private:
     float saturation (float x) const noexcept { return saturationTable (x); }
 
     float drive = 0.0f, drive2 = 0.0f, gain = 0.0f, gain2 = 0.0f;
-    std::array<float, 5> mix { 1.0f, -4.0f, 6.0f, -4.0f, 1.0f };
-    std::array<float, 5> state {};
+    std::array<float, 5> mix{1.0f, -4.0f, 6.0f, -4.0f, 1.0f};
+    std::array<float, 5> state{};
     float a1 = 0.0f, lastA1 = std::numeric_limits<float>::quiet_NaN(), b0 = 0.0f, b1 = 0.0f, pendingA = 0.0f;
     float lastResonance = std::numeric_limits<float>::quiet_NaN(), feedback = 0.0f;
 
     juce::SmoothedValue<float> cutoffTransform, scaledResonance;
     float cutoffHz = 200.0f, cutoffScaler = 0.0f;
 
-    juce::dsp::LookupTableTransform<float> saturationTable { [] (float x) { return std::tanh (x); }, -5.0f, 5.0f, 128 };
+    juce::dsp::LookupTableTransform<float> saturationTable{[] (float x)
+                                                           { return std::tanh (x); },
+                                                           -5.0f, 5.0f, 128};
 };
 
 //==============================================================================

@@ -47,6 +47,14 @@ public:
     /** One sample pair in place. */
     void processStereo (float* left, float* right, float key) noexcept override;
 
+    /** A block of samples in place, exactly as processMono on each in turn; key holds the
+        detector samples and is read only while key detection is on (it may then be null). */
+    void processMonoBlock (float* samples, const float* key, int numSamples) noexcept;
+
+    /** A block of sample pairs in place, exactly as processStereo on each pair in turn; key holds
+        the detector samples and is read only while key detection is on (it may then be null). */
+    void processStereoBlock (float* left, float* right, const float* key, int numSamples) noexcept;
+
     /** Detects from the key value (true) or from the audio (false). */
     void setSidechainDetect (bool shouldDetectFromKey) noexcept override;
 
