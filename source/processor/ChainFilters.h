@@ -64,7 +64,7 @@ public:
     /** Moves the glides on as numSamples samples would, without filtering anything. */
     void advanceGlides (int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples && (cutoffTransform.isSmoothing() || scaledResonance.isSmoothing()); ++i)
+        for (int i = 0; i < numSamples && ! glidesAtRest(); ++i)
         {
             cutoffTransform.getNextValue();
             scaledResonance.getNextValue();
@@ -88,7 +88,7 @@ public:
 
     Memory getMemory() const noexcept
     {
-        return {state, a1, lastA1, b0, b1, lastResonance, feedback, cutoffHz, cutoffTransform, scaledResonance};
+        return { state, a1, lastA1, b0, b1, lastResonance, feedback, cutoffHz, cutoffTransform, scaledResonance };
     }
 
     void setMemory (const Memory& m) noexcept
@@ -162,7 +162,7 @@ public:
         const auto d = b1 * state[2] + a1 * state[3] + b0 * c;
         const auto e = b1 * state[3] + a1 * state[4] + b0 * d;
 
-        state = {a, b, c, d, e};
+        state = { a, b, c, d, e };
         return a * mix[0] + b * mix[1] + c * mix[2] + d * mix[3] + e * mix[4];
     }
 
@@ -188,17 +188,15 @@ private:
     float saturation (float x) const noexcept { return saturationTable (x); }
 
     float drive = 0.0f, drive2 = 0.0f, gain = 0.0f, gain2 = 0.0f;
-    std::array<float, 5> mix{1.0f, -4.0f, 6.0f, -4.0f, 1.0f};
-    std::array<float, 5> state{};
+    std::array<float, 5> mix { 1.0f, -4.0f, 6.0f, -4.0f, 1.0f };
+    std::array<float, 5> state {};
     float a1 = 0.0f, lastA1 = std::numeric_limits<float>::quiet_NaN(), b0 = 0.0f, b1 = 0.0f, pendingA = 0.0f;
     float lastResonance = std::numeric_limits<float>::quiet_NaN(), feedback = 0.0f;
 
     juce::SmoothedValue<float> cutoffTransform, scaledResonance;
     float cutoffHz = 200.0f, cutoffScaler = 0.0f;
 
-    juce::dsp::LookupTableTransform<float> saturationTable{[] (float x)
-                                                           { return std::tanh (x); },
-                                                           -5.0f, 5.0f, 128};
+    juce::dsp::LookupTableTransform<float> saturationTable { [] (float x) { return std::tanh (x); }, -5.0f, 5.0f, 128 };
 };
 
 //==============================================================================

@@ -79,6 +79,21 @@ double sumOfSquares (const float* samples, int numSamples) noexcept
     return sum;
 }
 
+// Both channels in one pass: two chains of additions side by side take the time of one.
+void sumsOfSquares (const float* left, const float* right, int numSamples, double (&sums)[2]) noexcept
+{
+    double sumLeft = 0.0, sumRight = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        sumLeft += (double) (left[i] * left[i]);
+        sumRight += (double) (right[i] * right[i]);
+    }
+
+    sums[0] = sumLeft;
+    sums[1] = sumRight;
+}
+
 float rmsFromSumOfSquares (double sum, int numSamples) noexcept
 {
     return numSamples > 0 ? (float) std::sqrt (sum / numSamples) : 0.0f;
@@ -122,7 +137,7 @@ void CompressorChain::prepare (const juce::dsp::ProcessSpec& spec, int newOversa
 
     keyPath.prepare (sampleRate, maxBlockSize);
 
-    for (auto* gain : {&inputGain, &makeupGain, &dryGain, &wetGain})
+    for (auto* gain : { &inputGain, &makeupGain, &dryGain, &wetGain })
     {
         gain->prepare (spec);
         gain->setRampDurationSeconds (gainRampSeconds);
@@ -174,10 +189,12 @@ CompressorChain::Display CompressorChain::process (float* const* channels, int n
 
     applyGain (inputGain, juce::dsp::AudioBlock<float> (channels, (size_t) numChannels, (size_t) numSamples));
 
-    double sums[2]{};
+    double sums[2] {};
 
-    for (int channel = 0; channel < juce::jmin (numChannels, 2); ++channel)
-        sums[channel] = sumOfSquares (channels[channel], numSamples);
+    if (numChannels >= 2)
+        sumsOfSquares (channels[0], channels[1], numSamples, sums);
+    else if (numChannels == 1)
+        sums[0] = sumOfSquares (channels[0], numSamples);
 
     if (numChannels > 0)
     {
@@ -278,18 +295,16 @@ void CompressorChain::runEngineOversampled (float* const* channels, int numChann
 
     oversampler.upBlock (lanesIn.data(), lanesUp.data(), numSamples);
 
-    for (int j = 0; j < upSamples; ++j)
-    {
-        upLeft[(size_t) j] = lanesUp[(size_t) j].first();
-        upRight[(size_t) j] = lanesUp[(size_t) j].second();
-    }
+    // The engine takes each signal as plain samples; the dry lanes wait where they are.
+    // Up-sampled blocks are a whole number of pairs long.
+    FourLanes::splitFirstTwo (lanesUp.data(), upLeft.data(), upRight.data(), upSamples);
 
     // Mono: the second lane is the dry copy, which the engine must not touch.
-    runEngine (std::array<float*, 2>{upLeft.data(), upRight.data()}.data(), stereo ? 2 : 1, upSamples, key, clip);
+    float* upChannels[] = { upLeft.data(), upRight.data() };
+    runEngine (upChannels, stereo ? 2 : 1, upSamples, key, clip);
 
     if (stereo)
-        for (int j = 0; j < upSamples; ++j)
-            lanesUp[(size_t) j] = lanesUp[(size_t) j].withFirstTwo (upLeft[(size_t) j], upRight[(size_t) j]);
+        FourLanes::mergeFirstTwo (upLeft.data(), upRight.data(), lanesUp.data(), upSamples);
     else
         for (int j = 0; j < upSamples; ++j)
             lanesUp[(size_t) j] = lanesUp[(size_t) j].withFirstTwo (upLeft[(size_t) j], lanesUp[(size_t) j].second());
@@ -318,7 +333,7 @@ void CompressorChain::runEngineOversampled (float* const* channels, int numChann
 
 void CompressorChain::applyLift (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    BellFilter* bells[] = {&liftLeft, &liftRight};
+    BellFilter* bells[] = { &liftLeft, &liftRight };
 
     for (int channel = 0; channel < juce::jmin (numChannels, 2); ++channel)
     {

@@ -51,7 +51,7 @@ public:
     /** What the editor shows of one block. */
     struct Display
     {
-        float levels[2]{};
+        float levels[2] {};
         float gainDb = 0.0f;
     };
 

@@ -15,18 +15,19 @@ CompressorEngine::~CompressorEngine()
     delete impl;
 }
 
-void CompressorEngine::setSampleRate (float newSampleRate) noexcept
-{
-    impl->setSampleRate (newSampleRate);
-}
-void CompressorEngine::processMono (float* sample, float key) noexcept
-{
-    impl->processMono (sample, key);
-}
-void CompressorEngine::processStereo (float* left, float* right, float key) noexcept
-{
-    impl->processStereo (left, right, key);
-}
+void CompressorEngine::setSampleRate (float newSampleRate) noexcept { impl->setSampleRate (newSampleRate); }
+void CompressorEngine::processMono (float* sample, float key) noexcept { impl->processMono (sample, key); }
+void CompressorEngine::processStereo (float* left, float* right, float key) noexcept { impl->processStereo (left, right, key); }
+void CompressorEngine::setSidechainDetect (bool shouldDetectFromKey) noexcept { impl->setSidechainDetect (shouldDetectFromKey); }
+float CompressorEngine::getGainDb() const noexcept { return impl->getGainDb(); }
+void CompressorEngine::reset() noexcept { impl->reset(); }
+void CompressorEngine::setAttackIndex (int index) noexcept { impl->setAttackIndex (index); }
+void CompressorEngine::setReleaseIndex (int index) noexcept { impl->setReleaseIndex (index); }
+void CompressorEngine::setRatioIndex (int index) noexcept { impl->setRatioIndex (index); }
+void CompressorEngine::setPrefilter (int index) noexcept { impl->setPrefilter (index); }
+void CompressorEngine::setThreshold (float thresholdDb) noexcept { impl->setThreshold (thresholdDb); }
+void CompressorEngine::setOutputGainDb (float gainDb) noexcept { impl->setOutputGainDb (gainDb); }
+
 void CompressorEngine::processMonoBlock (float* samples, const float* key, int numSamples) noexcept
 {
     const auto keyOn = impl->isKeyDetectionOn();
@@ -41,41 +42,4 @@ void CompressorEngine::processStereoBlock (float* left, float* right, const floa
 
     for (int i = 0; i < numSamples; ++i)
         impl->processStereo (left + i, right + i, keyOn ? key[i] : 0.0f);
-}
-
-void CompressorEngine::setSidechainDetect (bool shouldDetectFromKey) noexcept
-{
-    impl->setSidechainDetect (shouldDetectFromKey);
-}
-float CompressorEngine::getGainDb() const noexcept
-{
-    return impl->getGainDb();
-}
-void CompressorEngine::reset() noexcept
-{
-    impl->reset();
-}
-void CompressorEngine::setAttackIndex (int index) noexcept
-{
-    impl->setAttackIndex (index);
-}
-void CompressorEngine::setReleaseIndex (int index) noexcept
-{
-    impl->setReleaseIndex (index);
-}
-void CompressorEngine::setRatioIndex (int index) noexcept
-{
-    impl->setRatioIndex (index);
-}
-void CompressorEngine::setPrefilter (int index) noexcept
-{
-    impl->setPrefilter (index);
-}
-void CompressorEngine::setThreshold (float thresholdDb) noexcept
-{
-    impl->setThreshold (thresholdDb);
-}
-void CompressorEngine::setOutputGainDb (float gainDb) noexcept
-{
-    impl->setOutputGainDb (gainDb);
 }

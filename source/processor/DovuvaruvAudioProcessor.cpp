@@ -67,7 +67,7 @@ void addMissingParameters (juce::ValueTree& tree, const juce::AudioProcessorValu
     missing.sort (false);
 
     for (const auto& id : missing)
-        tree.appendChild (juce::ValueTree ("PARAM", {{idProperty, id}, {valueProperty, (double) parameters.getRawParameterValue (id)->load()}}),
+        tree.appendChild (juce::ValueTree ("PARAM", { { idProperty, id }, { valueProperty, (double) parameters.getRawParameterValue (id)->load() } }),
                           nullptr);
 }
 } // namespace

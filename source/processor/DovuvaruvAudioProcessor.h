@@ -52,16 +52,16 @@ public:
     ProcessorPresetManager& getPresetManager();
 
     /** Smoothed VU needle position, 0 to 1, written once per block. */
-    std::atomic<float> vuNeedlePosition{0.0f};
+    std::atomic<float> vuNeedlePosition { 0.0f };
 
     /** Levels shown by the first meter, [channel][slot], linear RMS. */
-    std::atomic<float> meterLevels1[2][2]{};
+    std::atomic<float> meterLevels1[2][2] {};
 
     /** Levels shown by the second meter, [channel][slot]; nothing writes them. */
-    std::atomic<float> meterLevels2[2][2]{};
+    std::atomic<float> meterLevels2[2][2] {};
 
     /** The oversampling factors offered by the "os" parameter and the editor. */
-    juce::StringArray oversamplingChoices{"off", "2x", "4x", "8x"};
+    juce::StringArray oversamplingChoices { "off", "2x", "4x", "8x" };
 
     /** The gain-reduction engine, for inspection. */
     const CompressorEngine& getCompressor() const noexcept { return compressor; }
@@ -74,7 +74,7 @@ private:
     void publish (const CompressorChain::Display& display) noexcept;
 
     CompressorEngine compressor;
-    CompressorChain chain{compressor};
+    CompressorChain chain { compressor };
 
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
     std::unique_ptr<ProcessorPresetManager> presetManager;

@@ -27,7 +27,7 @@ void DovuvaruvAudioProcessor::prepareToPlay (double sampleRate, int maximumBlock
     const auto blockSize = juce::jmax (1, maximumBlockSize);
 
     currentOversamplingIndex = oversamplingIndexFrom (oversamplingParameter->load());
-    chain.prepare ({sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels}, currentOversamplingIndex);
+    chain.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels }, currentOversamplingIndex);
     setLatencySamples (chain.getLatencySamples());
 
     preparedBlockSize = blockSize;
@@ -73,7 +73,7 @@ void DovuvaruvAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         if (settings.oversamplingIndex != currentOversamplingIndex)
             applyOversamplingChoice (settings.oversamplingIndex);
 
-        float* slice[2]{};
+        float* slice[2] {};
 
         for (int channel = 0; channel < numChannels; ++channel)
             slice[channel] = channels[channel] + start;

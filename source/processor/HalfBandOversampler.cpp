@@ -47,7 +47,7 @@ HalfBandStageDesign designStage (int stage)
 
 const HalfBandStageDesign& getStageDesign (int stage)
 {
-    static const std::array<HalfBandStageDesign, maxExponent> designs{designStage (0), designStage (1), designStage (2)};
+    static const std::array<HalfBandStageDesign, maxExponent> designs { designStage (0), designStage (1), designStage (2) };
     return designs[(size_t) juce::jlimit (0, maxExponent - 1, stage)];
 }
 
@@ -55,7 +55,7 @@ float getLatencySamples (int exponent)
 {
     static const std::array<float, maxExponent> latencies = []
     {
-        std::array<float, maxExponent> result{};
+        std::array<float, maxExponent> result {};
 
         for (int e = 1; e <= maxExponent; ++e)
             result[(size_t) e - 1] = juce::dsp::Oversampling<float> (1, (size_t) e, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
@@ -159,8 +159,8 @@ void HalfBandOversampler<Lanes>::snapToZero() noexcept
 template <typename Lanes>
 bool HalfBandOversampler<Lanes>::hasFixedDesign() const noexcept
 {
-    static constexpr int up[][2] = {{4, 7}, {3, 5}, {2, 4}};
-    static constexpr int down[][2] = {{3, 6}, {2, 4}, {2, 3}};
+    static constexpr int up[][2] = { { 4, 7 }, { 3, 5 }, { 2, 4 } };
+    static constexpr int down[][2] = { { 3, 6 }, { 2, 4 }, { 2, 3 } };
 
     for (int s = 0; s < numStages; ++s)
     {

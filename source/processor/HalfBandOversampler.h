@@ -13,7 +13,7 @@ struct HalfBandStageDesign
 {
     static constexpr int maxSections = 12;
 
-    std::array<float, maxSections> up{}, down{};
+    std::array<float, maxSections> up {}, down {};
     int upSections = 0, upDirect = 0;
     int downSections = 0, downDirect = 0;
 };
@@ -217,8 +217,8 @@ private:
             return result;
         }
 
-        std::array<Lanes, HalfBandStageDesign::maxSections> upAlpha{}, downAlpha{}, upState{}, downState{};
-        Lanes delay{}, half{};
+        std::array<Lanes, HalfBandStageDesign::maxSections> upAlpha {}, downAlpha {}, upState {}, downState {};
+        Lanes delay {}, half {};
         int upSections = 0, upDirect = 0, downSections = 0, downDirect = 0;
     };
 
@@ -264,9 +264,7 @@ private:
     template <int direct, int total>
     struct LocalDown
     {
-        explicit LocalDown (const Stage& stage) noexcept
-            : delay (stage.delay)
-            , half (stage.half)
+        explicit LocalDown (const Stage& stage) noexcept : delay (stage.delay), half (stage.half)
         {
             for (int n = 0; n < total; ++n)
             {

@@ -8,7 +8,7 @@ KeyPath::KeyPath()
     for (int e = 1; e <= HalfBand::maxExponent; ++e)
         oversamplers[(size_t) e - 1].setFactorExponent (e);
 
-    anchor = {ladder.getMemory(), oversamplers};
+    anchor = { ladder.getMemory(), oversamplers };
 }
 
 void KeyPath::prepare (double sampleRate, int maximumBlockSize)
@@ -23,7 +23,7 @@ void KeyPath::prepare (double sampleRate, int maximumBlockSize)
     filtered.assign ((size_t) blockSize, 0.0f);
     upsampled.assign ((size_t) blockSize << HalfBand::maxExponent, 0.0f);
 
-    ladder.prepare ({sampleRate, (juce::uint32) blockSize, 1});
+    ladder.prepare ({ sampleRate, (juce::uint32) blockSize, 1 });
     reset();
 }
 
@@ -95,7 +95,7 @@ void KeyPath::record (const float* input, int numSamples, const SignalChain::Fre
         catchUp();
 
     if (numMarks == 0)
-        anchor = {ladder.getMemory(), oversamplers};
+        anchor = { ladder.getMemory(), oversamplers };
 
     const auto capacity = (int) recorded.size();
 
@@ -103,20 +103,17 @@ void KeyPath::record (const float* input, int numSamples, const SignalChain::Fre
     {
         // No cold start keeps a whole window: bring the path up to date and start a new record.
         catchUp();
-        anchor = {ladder.getMemory(), oversamplers};
+        anchor = { ladder.getMemory(), oversamplers };
     }
 
-    const Mark mark{numSamples, exponent, row.ladderCutoffHz, row.ladderResonance, ladder.getCutoffTarget(), ladder.getResonanceTarget(), ladder.glidesAtRest()};
+    const Mark mark { numSamples, exponent, row.ladderCutoffHz, row.ladderResonance, ladder.getCutoffTarget(), ladder.getResonanceTarget(), ladder.glidesAtRest() };
     marks[(size_t) ((firstMark + numMarks) % (int) marks.size())] = mark;
     ++numMarks;
 
-    auto end = (recordStart + recordLength) % capacity;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        recorded[(size_t) end] = input[i];
-        end = end + 1 == capacity ? 0 : end + 1;
-    }
+    const auto end = (recordStart + recordLength) % capacity;
+    const auto firstPart = std::min (numSamples, capacity - end);
+    std::copy (input, input + firstPart, recorded.data() + end);
+    std::copy (input + firstPart, input + numSamples, recorded.data());
 
     recordLength += numSamples;
 
