@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "DovuvaruvAudioProcessor.h"
+#include "KeyPath.h"
 
 #include <cmath>
 #include <cstdint>
@@ -101,13 +102,14 @@ void setParameter (juce::AudioProcessor& processor, const char* id, float value)
                 ranged->setValueNotifyingHost (ranged->convertTo0to1 (value));
 }
 
-// args: oversampling choice (0 off, 1 2x, 2 4x, 3 8x), block size in samples
+// args: oversampling choice (0 off, 1 2x, 2 4x, 3 8x), block size in samples, SideChain (0 off, 1 on)
 void processorCost (benchmark::State& state)
 {
     Environment::ensure();
 
     const auto choice = (int) state.range (0);
     const auto blockSize = (int) state.range (1);
+    const auto sideChain = state.range (2) != 0;
 
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
 
@@ -117,6 +119,7 @@ void processorCost (benchmark::State& state)
     setParameter (*processor, "knob5", 3.0f);
     setParameter (*processor, "knob6", 2.0f);
     setParameter (*processor, "os", (float) choice);
+    setParameter (*processor, "sideChain power", sideChain ? 1.0f : 0.0f);
 
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
@@ -153,15 +156,45 @@ void processorCost (benchmark::State& state)
     state.counters["ns_per_pair"] = benchmark::Counter ((double) samples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime_factor"] = benchmark::Counter ((double) samples / sampleRate, benchmark::Counter::kIsRate);
 }
+
+// The one-time cost of SideChain coming on after the key has rested for longer than it keeps:
+// the replay of its record, at 8x, 48 kHz.
+void keyCatchUpCost (benchmark::State& state)
+{
+    constexpr int blockSize = 512;
+    const auto& input = Programme::get();
+    const auto& row = SignalChain::getFreqRow (1.0f);
+    KeyPath key;
+    key.prepare (sampleRate, blockSize);
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+
+        for (int block = 0; block < 200; ++block)
+            key.process (input.left.data() + (size_t) block * blockSize, blockSize, row, 3, false);
+
+        state.ResumeTiming();
+        benchmark::DoNotOptimize (key.process (input.left.data(), blockSize, row, 3, true));
+    }
+
+    state.counters["replayed_samples"] = (double) key.getWindowSamples();
+}
 } // namespace
 
+// The table the chain is held to: 512-sample blocks, SideChain off at every factor, and on
+// without oversampling; then short blocks.
 BENCHMARK (processorCost)
-    ->ArgNames ({ "os", "block" })
-    ->Args ({ 0, 512 })
-    ->Args ({ 1, 512 })
-    ->Args ({ 2, 512 })
-    ->Args ({ 3, 512 })
-    ->Args ({ 0, 64 })
-    ->Args ({ 1, 64 })
-    ->Args ({ 2, 64 })
-    ->Args ({ 3, 64 });
+    ->ArgNames ({ "os", "block", "sideChain" })
+    ->Args ({ 0, 512, 0 })
+    ->Args ({ 1, 512, 0 })
+    ->Args ({ 2, 512, 0 })
+    ->Args ({ 3, 512, 0 })
+    ->Args ({ 0, 512, 1 })
+    ->Args ({ 3, 512, 1 })
+    ->Args ({ 0, 64, 0 })
+    ->Args ({ 1, 64, 0 })
+    ->Args ({ 2, 64, 0 })
+    ->Args ({ 3, 64, 0 });
+
+BENCHMARK (keyCatchUpCost)->Unit (benchmark::kMicrosecond);
