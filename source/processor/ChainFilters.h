@@ -6,6 +6,49 @@
 #include <cmath>
 #include <limits>
 
+/** The framework's tanh lookup for its ladder (juce::dsp::LookupTableTransform over -5 to 5
+    with 128 points), built and read the same way, bit for bit. Each segment keeps its slope,
+    which is exactly the difference the framework forms on every lookup, so that neither a
+    second load nor the subtraction lies on the ladder's feedback path.
+*/
+struct SaturationTable
+{
+    static constexpr int numPoints = 128;
+    static constexpr float minInput = -5.0f, maxInput = 5.0f;
+
+    SaturationTable() noexcept
+    {
+        for (int i = 0; i < numPoints; ++i)
+            values[i] = std::tanh (juce::jlimit (minInput, maxInput, juce::jmap ((float) i, 0.0f, (float) (numPoints - 1), minInput, maxInput)));
+
+        values[numPoints] = values[numPoints - 1];
+
+        for (int i = 0; i < numPoints; ++i)
+            slopes[i] = values[i + 1] - values[i];
+
+        slopes[numPoints] = 0.0f;
+    }
+
+    float operator() (float x) const noexcept
+    {
+        // The framework's clamp; inside the range it costs only a predicted branch.
+        if (x < minInput)
+            x = minInput;
+        else if (maxInput < x)
+            x = maxInput;
+
+        const auto index = scaler * x + offset;
+        const auto i = (unsigned int) index;
+        const auto f = index - (float) i;
+        return values[i] + f * slopes[i];
+    }
+
+    float scaler = (float) (numPoints - 1) / (maxInput - minInput);
+    float offset = -minInput * scaler;
+    float values[numPoints + 1] {}, slopes[numPoints + 1] {};
+};
+
+//==============================================================================
 /** The key high-pass: the framework's ladder filter (juce::dsp::LadderFilter) in its 24 dB
     high-pass mode, for channel 0 only, worked inline one sample at a time so that the chain
     can interleave it with the engine. Each sample comes out bit for bit as the framework's
@@ -196,7 +239,7 @@ private:
     juce::SmoothedValue<float> cutoffTransform, scaledResonance;
     float cutoffHz = 200.0f, cutoffScaler = 0.0f;
 
-    juce::dsp::LookupTableTransform<float> saturationTable { [] (float x) { return std::tanh (x); }, -5.0f, 5.0f, 128 };
+    SaturationTable saturationTable;
 };
 
 //==============================================================================
