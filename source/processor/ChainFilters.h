@@ -100,8 +100,13 @@ public:
     /** Filters a block, sample by sample as processNextSample; out may be in. */
     void process (const float* in, float* out, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
+        int i = 0;
+
+        for (; i < numSamples && ! glidesAtRest(); ++i)
             out[i] = processNextSample (in[i]);
+
+        if (i < numSamples)
+            processResting (in + i, out + i, numSamples - i);
     }
 
     /** Moves the glides on as numSamples samples would, without filtering anything. */
@@ -210,6 +215,35 @@ public:
     }
 
 private:
+    // With both glides resting, the coefficients stand still for the whole block and the state
+    // lives in locals: the same arithmetic in the same order as processNextSample.
+    void processResting (const float* in, float* out, int numSamples) noexcept
+    {
+        beginNextSample (in[0]);
+        out[0] = finishSample();
+
+        const auto k1 = a1, k0 = b0, kb = b1, fb = feedback;
+        auto s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3], s4 = state[4];
+
+        for (int i = 1; i < numSamples; ++i)
+        {
+            const auto dx = gain * saturation (drive * in[i]);
+            const auto a = dx + fb * (gain2 * saturation (drive2 * s4));
+            const auto b = kb * s0 + k1 * s1 + k0 * a;
+            const auto c = kb * s1 + k1 * s2 + k0 * b;
+            const auto d = kb * s2 + k1 * s3 + k0 * c;
+            const auto e = kb * s3 + k1 * s4 + k0 * d;
+            s0 = a;
+            s1 = b;
+            s2 = c;
+            s3 = d;
+            s4 = e;
+            out[i] = a * mix[0] + b * mix[1] + c * mix[2] + d * mix[3] + e * mix[4];
+        }
+
+        state = { s0, s1, s2, s3, s4 };
+    }
+
     void setSampleRate (float newRate) noexcept
     {
         cutoffScaler = (float) (-2.0 * juce::MathConstants<double>::pi) / newRate;
