@@ -19,21 +19,24 @@
     framework's dsp processors; the processor reads its parameters into a Settings, hands it
     over and publishes what comes back.
 
-    What stands for what in the processor's classic design:
-    - audioOversamplers: the main and the dry oversamplers of each factor (six of the nine).
+    What stands for what, by the names the plug-in's design gives its members:
+    - audioOversamplers (2x, 4x, 8x): mainOversamplers and dryOversamplers, six of the nine.
       The block and its dry copy go through one set of filters as four lanes (left, right,
-      dry left, dry right; mono uses two), which gives each lane exactly what a filter of its
-      own gives it.
-    - keyPath: the ladder filter on the key copy and the three key oversamplers.
-    - liftLeft, liftRight: the two "Lift" bells.
+      dry left, dry right; mono uses two), which gives each lane exactly what an oversampler
+      of its own gives it.
+    - keyPath: sidechainFilter (the ladder high-pass) and sidechainOversamplers, the other
+      three; the key copy is channel 0 of dryBuffer, which holds the block as it arrived.
+    - liftLeft, liftRight: liftFilterLeft and liftFilterRight, the two "Lift" bells.
+    - dryBuffer, levelWindows and the four gains keep their names.
 
     Why its own copies of the framework's filters (each tested bit for bit against the
-    framework's object): the framework's oversampler works stage by stage through buffers and
-    runs each channel separately; the fused four-lane stages with their states in registers
-    take 8x up and down from 54 to 34 ns per base-rate sample on the test machine. The
-    framework's ladder runs and smooths whatever the key is used for; ours can be replayed
-    from a record, which lets the key rest while SideChain is off (about half the cost of a
-    block without oversampling). A new bell from the framework allocates two coefficient
+    framework's object), measured per base-rate sample at 48 kHz in the benchmark: the
+    framework's oversampler runs each channel through its stages block by block; the block and
+    its dry copy at 8x up and down cost 290 ns there, 60 ns as four lanes of one filter, and
+    38 ns with all stages of a direction fused and their states in registers. The framework's
+    ladder costs 23 ns a sample, ours 18 ns (a resting glide keeps its state in registers, the
+    tanh table keeps its slopes), and ours can be snapshotted and replayed, which lets the key
+    rest while SideChain is off. A new bell from the framework allocates two coefficient
     objects every block; ours designs into place.
 */
 class CompressorChain
@@ -65,9 +68,6 @@ public:
     /** What the host's release does: the bells and the ladder forget their signal. */
     void reset() noexcept;
 
-    /** True once prepared with a usable rate. */
-    bool isPrepared() const noexcept { return sampleRate > 0.0; }
-
     /** 0 off, 1 2x, 2 4x, 3 8x: runs the engine at the new rate from the next block. */
     void setOversamplingIndex (int index) noexcept;
     int getOversamplingIndex() const noexcept { return oversamplingIndex; }
@@ -79,9 +79,6 @@ public:
         size and channel count.
     */
     Display process (float* const* channels, int numChannels, int numSamples, const Settings& settings) noexcept;
-
-    /** The key path, for inspection. */
-    const KeyPath& getKeyPath() const noexcept { return keyPath; }
 
 private:
     const SignalChain::FreqRow& applySettings (const Settings& s) noexcept;

@@ -19,7 +19,7 @@ void KeyPath::prepare (double sampleRate, int maximumBlockSize)
     // Room for two blocks more than a window: dropping the oldest block then still leaves a window.
     const auto capacity = windowSamples + 2 * blockSize;
     recorded.assign ((size_t) capacity, 0.0f);
-    marks.assign ((size_t) capacity / 4 + 4, Mark{});
+    marks.assign ((size_t) capacity / 4 + 4, Mark {});
     filtered.assign ((size_t) blockSize, 0.0f);
     upsampled.assign ((size_t) blockSize << HalfBand::maxExponent, 0.0f);
 

@@ -41,9 +41,6 @@ public:
     */
     const float* process (const float* input, int numSamples, const SignalChain::FreqRow& row, int exponent, bool keyNeeded) noexcept;
 
-    /** Samples the record holds that have not been replayed yet. */
-    int getPendingSamples() const noexcept { return recordLength; }
-
     /** Samples a cold start replays at least, at the prepared rate. */
     int getWindowSamples() const noexcept { return windowSamples; }
 
