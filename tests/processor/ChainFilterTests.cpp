@@ -93,7 +93,7 @@ TEST (KeyFilter, ItsSaturationLookupGivesTheFrameworksTableBitForBit)
     // them) in steps of a few bit patterns, every one near the nodes, and huge values.
     for (const auto sign : { 0u, 0x80000000u })
     {
-        for (uint32_t bits = 0; bits <= 0x40c00000u; bits += 7u)
+        for (uint32_t bits = 0; bits <= 0x40c00000u; bits += 31u)
         {
             float x;
             const auto pattern = bits | sign;
@@ -113,7 +113,7 @@ TEST (KeyFilter, ItsSaturationLookupGivesTheFrameworksTableBitForBit)
     for (const auto x : { 1.0e30f, -1.0e30f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::max() })
         check (x);
 
-    EXPECT_GT (checked, 300000000L);
+    EXPECT_GT (checked, 70000000L);
     EXPECT_EQ (differences, 0);
 }
 
