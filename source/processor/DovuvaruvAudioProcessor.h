@@ -84,7 +84,7 @@ private:
 
     int currentOversamplingIndex = -1;
 
-    // What the last prepareToPlay set up.
+    // What the last prepareToPlay set up; a block size of 0 means not prepared.
     int preparedBlockSize = 0;
     int preparedChannels = 0;
 
