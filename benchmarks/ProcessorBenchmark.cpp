@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "DovuvaruvAudioProcessor.h"
+#include "KeyPath.h"
 
 #include <cmath>
 #include <cstdint>
@@ -101,13 +102,14 @@ void setParameter (juce::AudioProcessor& processor, const char* id, float value)
                 ranged->setValueNotifyingHost (ranged->convertTo0to1 (value));
 }
 
-// args: oversampling choice (0 off, 1 2x, 2 4x, 3 8x), block size in samples
+// args: oversampling choice (0 off, 1 2x, 2 4x, 3 8x), block size in samples, SideChain (0 off, 1 on)
 void processorCost (benchmark::State& state)
 {
     Environment::ensure();
 
     const auto choice = (int) state.range (0);
     const auto blockSize = (int) state.range (1);
+    const auto sideChain = state.range (2) != 0;
 
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
 
@@ -117,6 +119,7 @@ void processorCost (benchmark::State& state)
     setParameter (*processor, "knob5", 3.0f);
     setParameter (*processor, "knob6", 2.0f);
     setParameter (*processor, "os", (float) choice);
+    setParameter (*processor, "sideChain power", sideChain ? 1.0f : 0.0f);
 
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
@@ -153,15 +156,143 @@ void processorCost (benchmark::State& state)
     state.counters["ns_per_pair"] = benchmark::Counter ((double) samples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime_factor"] = benchmark::Counter ((double) samples / sampleRate, benchmark::Counter::kIsRate);
 }
+
+// The one-time cost of SideChain coming on after the key has rested for longer than it keeps:
+// the replay of its record, at 8x, 48 kHz.
+void keyCatchUpCost (benchmark::State& state)
+{
+    constexpr int blockSize = 512;
+    const auto& input = Programme::get();
+    const auto& row = SignalChain::getFreqRow (1.0f);
+    KeyPath key;
+    key.prepare (sampleRate, blockSize);
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+
+        for (int block = 0; block < 200; ++block)
+            key.process (input.left.data() + (size_t) block * blockSize, blockSize, row, 3, false);
+
+        state.ResumeTiming();
+        benchmark::DoNotOptimize (key.process (input.left.data(), blockSize, row, 3, true));
+    }
+
+    state.counters["replayed_samples"] = (double) key.getWindowSamples();
+}
+
+// Why the chain carries its own filters: the same work through the framework's objects and
+// through the chain's copies, per base-rate sample. args: 0 framework, 1 ours stage by stage
+// for each sample, 2 ours with all stages of a direction fused
+void oversampling8xUpAndDownCost (benchmark::State& state)
+{
+    constexpr int blockSize = 512;
+    const auto& input = Programme::get();
+    const auto ours = state.range (0) != 0;
+    const auto fusedStages = state.range (0) == 2;
+
+    // The block and its dry copy: four channels up and straight down again.
+    juce::dsp::Oversampling<float> framework (4, 3, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    framework.initProcessing (blockSize);
+    HalfBandOversampler<FourLanes> fused;
+    fused.setFactorExponent (3);
+    std::vector<FourLanes> lanes (blockSize), up ((size_t) blockSize * 8);
+    juce::AudioBuffer<float> buffer (4, blockSize);
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 4; ++c)
+            buffer.copyFrom (c, 0, (c % 2 == 0 ? input.left : input.right).data(), blockSize);
+
+        if (ours)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                lanes[(size_t) i] = FourLanes::of (buffer.getSample (0, i), buffer.getSample (1, i), buffer.getSample (2, i), buffer.getSample (3, i));
+
+            if (fusedStages)
+            {
+                fused.upBlock (lanes.data(), up.data(), blockSize);
+                fused.downBlock (up.data(), lanes.data(), blockSize);
+            }
+            else
+            {
+                for (int i = 0; i < blockSize; ++i)
+                    fused.up (lanes[(size_t) i], up.data() + 8 * i);
+
+                for (int i = 0; i < blockSize; ++i)
+                    lanes[(size_t) i] = fused.down (up.data() + 8 * i);
+            }
+
+            fused.snapToZero();
+            benchmark::DoNotOptimize (lanes.data());
+        }
+        else
+        {
+            juce::dsp::AudioBlock<float> block (buffer);
+            framework.processSamplesUp (block);
+            framework.processSamplesDown (block);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+    }
+
+    state.counters["ns_per_base_sample"] = benchmark::Counter ((double) state.iterations() * blockSize * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// args: 0 framework, 1 ours
+void keyLadderCost (benchmark::State& state)
+{
+    constexpr int blockSize = 512;
+    const auto& input = Programme::get();
+    const auto ours = state.range (0) != 0;
+    const juce::dsp::ProcessSpec spec { sampleRate, blockSize, 1 };
+
+    juce::dsp::LadderFilter<float> framework;
+    framework.prepare (spec);
+    framework.setMode (juce::dsp::LadderFilterMode::HPF24);
+    framework.setCutoffFrequencyHz (30.0f);
+    framework.setResonance (0.1f);
+    KeyFilter key;
+    key.prepare (spec);
+    key.setCutoffFrequencyHz (30.0f);
+    key.setResonance (0.1f);
+    juce::AudioBuffer<float> buffer (1, blockSize);
+
+    for (auto _ : state)
+    {
+        buffer.copyFrom (0, 0, input.left.data(), blockSize);
+
+        if (ours)
+        {
+            key.process (buffer.getReadPointer (0), buffer.getWritePointer (0), blockSize);
+        }
+        else
+        {
+            juce::dsp::AudioBlock<float> block (buffer);
+            framework.process (juce::dsp::ProcessContextReplacing<float> (block));
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
+// The table the chain is held to: 512-sample blocks, SideChain off at every factor, and on
+// without oversampling; then short blocks.
 BENCHMARK (processorCost)
-    ->ArgNames ({ "os", "block" })
-    ->Args ({ 0, 512 })
-    ->Args ({ 1, 512 })
-    ->Args ({ 2, 512 })
-    ->Args ({ 3, 512 })
-    ->Args ({ 0, 64 })
-    ->Args ({ 1, 64 })
-    ->Args ({ 2, 64 })
-    ->Args ({ 3, 64 });
+    ->ArgNames ({ "os", "block", "sideChain" })
+    ->Args ({ 0, 512, 0 })
+    ->Args ({ 1, 512, 0 })
+    ->Args ({ 2, 512, 0 })
+    ->Args ({ 3, 512, 0 })
+    ->Args ({ 0, 512, 1 })
+    ->Args ({ 3, 512, 1 })
+    ->Args ({ 0, 64, 0 })
+    ->Args ({ 1, 64, 0 })
+    ->Args ({ 2, 64, 0 })
+    ->Args ({ 3, 64, 0 });
+
+BENCHMARK (keyCatchUpCost)->Unit (benchmark::kMicrosecond);
+BENCHMARK (oversampling8xUpAndDownCost)->ArgName ("ours")->Arg (0)->Arg (1)->Arg (2);
+BENCHMARK (keyLadderCost)->ArgName ("ours")->Arg (0)->Arg (1);

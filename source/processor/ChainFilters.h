@@ -6,6 +6,49 @@
 #include <cmath>
 #include <limits>
 
+/** The framework's tanh lookup for its ladder (juce::dsp::LookupTableTransform over -5 to 5
+    with 128 points), built and read the same way, bit for bit. Each segment keeps its slope,
+    which is exactly the difference the framework forms on every lookup, so that neither a
+    second load nor the subtraction lies on the ladder's feedback path.
+*/
+struct SaturationTable
+{
+    static constexpr int numPoints = 128;
+    static constexpr float minInput = -5.0f, maxInput = 5.0f;
+
+    SaturationTable() noexcept
+    {
+        for (int i = 0; i < numPoints; ++i)
+            values[i] = std::tanh (juce::jlimit (minInput, maxInput, juce::jmap ((float) i, 0.0f, (float) (numPoints - 1), minInput, maxInput)));
+
+        values[numPoints] = values[numPoints - 1];
+
+        for (int i = 0; i < numPoints; ++i)
+            slopes[i] = values[i + 1] - values[i];
+
+        slopes[numPoints] = 0.0f;
+    }
+
+    float operator() (float x) const noexcept
+    {
+        // The framework's clamp; inside the range it costs only a predicted branch.
+        if (x < minInput)
+            x = minInput;
+        else if (maxInput < x)
+            x = maxInput;
+
+        const auto index = scaler * x + offset;
+        const auto i = (unsigned int) index;
+        const auto f = index - (float) i;
+        return values[i] + f * slopes[i];
+    }
+
+    float scaler = (float) (numPoints - 1) / (maxInput - minInput);
+    float offset = -minInput * scaler;
+    float values[numPoints + 1] {}, slopes[numPoints + 1] {};
+};
+
+//==============================================================================
 /** The key high-pass: the framework's ladder filter (juce::dsp::LadderFilter) in its 24 dB
     high-pass mode, for channel 0 only, worked inline one sample at a time so that the chain
     can interleave it with the engine. Each sample comes out bit for bit as the framework's
@@ -52,6 +95,72 @@ public:
     void setResonance (float newResonance) noexcept
     {
         scaledResonance.setTargetValue (juce::jmap (newResonance, 0.1f, 1.0f));
+    }
+
+    /** Filters a block, sample by sample as processNextSample; out may be in. */
+    void process (const float* in, float* out, int numSamples) noexcept
+    {
+        int i = 0;
+
+        for (; i < numSamples && ! glidesAtRest(); ++i)
+            out[i] = processNextSample (in[i]);
+
+        if (i < numSamples)
+            processResting (in + i, out + i, numSamples - i);
+    }
+
+    /** Moves the glides on as numSamples samples would, without filtering anything. */
+    void advanceGlides (int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples && ! glidesAtRest(); ++i)
+        {
+            cutoffTransform.getNextValue();
+            scaledResonance.getNextValue();
+        }
+    }
+
+    /** True while both glides stand on their targets. */
+    bool glidesAtRest() const noexcept { return ! cutoffTransform.isSmoothing() && ! scaledResonance.isSmoothing(); }
+
+    /** Where the glides are heading: the transformed cutoff and the scaled resonance. */
+    float getCutoffTarget() const noexcept { return cutoffTransform.getTargetValue(); }
+    float getResonanceTarget() const noexcept { return scaledResonance.getTargetValue(); }
+
+    /** Everything that changes as the filter runs; copying it touches no heap. */
+    struct Memory
+    {
+        std::array<float, 5> state;
+        float a1, lastA1, b0, b1, lastResonance, feedback, cutoffHz;
+        juce::SmoothedValue<float> cutoffTransform, scaledResonance;
+    };
+
+    Memory getMemory() const noexcept
+    {
+        return { state, a1, lastA1, b0, b1, lastResonance, feedback, cutoffHz, cutoffTransform, scaledResonance };
+    }
+
+    void setMemory (const Memory& m) noexcept
+    {
+        state = m.state;
+        a1 = m.a1;
+        lastA1 = m.lastA1;
+        b0 = m.b0;
+        b1 = m.b1;
+        lastResonance = m.lastResonance;
+        feedback = m.feedback;
+        cutoffHz = m.cutoffHz;
+        cutoffTransform = m.cutoffTransform;
+        scaledResonance = m.scaledResonance;
+    }
+
+    /** A filter that has heard nothing, its glides resting on the given targets. */
+    Memory coldMemory (float cutoffTarget, float resonanceTarget) const noexcept
+    {
+        auto m = getMemory();
+        m.state.fill (0.0f);
+        m.cutoffTransform.setCurrentAndTargetValue (cutoffTarget);
+        m.scaledResonance.setCurrentAndTargetValue (resonanceTarget);
+        return m;
     }
 
     /** Filters the next sample. */
@@ -106,6 +215,35 @@ public:
     }
 
 private:
+    // With both glides resting, the coefficients stand still for the whole block and the state
+    // lives in locals: the same arithmetic in the same order as processNextSample.
+    void processResting (const float* in, float* out, int numSamples) noexcept
+    {
+        beginNextSample (in[0]);
+        out[0] = finishSample();
+
+        const auto k1 = a1, k0 = b0, kb = b1, fb = feedback;
+        auto s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3], s4 = state[4];
+
+        for (int i = 1; i < numSamples; ++i)
+        {
+            const auto dx = gain * saturation (drive * in[i]);
+            const auto a = dx + fb * (gain2 * saturation (drive2 * s4));
+            const auto b = kb * s0 + k1 * s1 + k0 * a;
+            const auto c = kb * s1 + k1 * s2 + k0 * b;
+            const auto d = kb * s2 + k1 * s3 + k0 * c;
+            const auto e = kb * s3 + k1 * s4 + k0 * d;
+            s0 = a;
+            s1 = b;
+            s2 = c;
+            s3 = d;
+            s4 = e;
+            out[i] = a * mix[0] + b * mix[1] + c * mix[2] + d * mix[3] + e * mix[4];
+        }
+
+        state = { s0, s1, s2, s3, s4 };
+    }
+
     void setSampleRate (float newRate) noexcept
     {
         cutoffScaler = (float) (-2.0 * juce::MathConstants<double>::pi) / newRate;
@@ -135,7 +273,7 @@ private:
     juce::SmoothedValue<float> cutoffTransform, scaledResonance;
     float cutoffHz = 200.0f, cutoffScaler = 0.0f;
 
-    juce::dsp::LookupTableTransform<float> saturationTable { [] (float x) { return std::tanh (x); }, -5.0f, 5.0f, 128 };
+    SaturationTable saturationTable;
 };
 
 //==============================================================================

@@ -105,12 +105,6 @@ DovuvaruvAudioProcessor::DovuvaruvAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    for (int exponent = 1; exponent <= HalfBand::maxExponent; ++exponent)
-    {
-        oversamplers[(size_t) exponent - 1].audio.setFactorExponent (exponent);
-        oversamplers[(size_t) exponent - 1].key.setFactorExponent (exponent);
-    }
-
     // Designed here once, so that no preparation on the audio thread has to.
     HalfBand::getLatencySamples (1);
 

@@ -3,16 +3,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "ChainFilters.h"
+#include "CompressorChain.h"
 #include "CompressorEngine.h"
-#include "HalfBandOversampler.h"
 #include "ProcessorPresetManager.h"
-#include "RmsWindow.h"
 #include "StateSnapshot.h"
 
-#include <array>
 #include <atomic>
-#include <limits>
 #include <memory>
 
 /** The plug-in's audio processor: buses, the thirteen parameters and their state, presets,
@@ -73,19 +69,12 @@ public:
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    CompressorChain::Settings readSettings() const noexcept;
     void applyOversamplingChoice (int index);
-    void processPreparedBlock (juce::AudioBuffer<float>& buffer, int numChannels);
-
-    template <int exponent, bool stereo, bool keyOn, bool softClipOn>
-    void runSamples (juce::AudioBuffer<float>& buffer, float keyGain, double (&sumsOfSquares)[2]) noexcept;
-
-    void recoverFromValuesThatAreNotNumbers (juce::AudioBuffer<float>& buffer, int numChannels);
+    void publish (const CompressorChain::Display& display) noexcept;
 
     CompressorEngine compressor;
-
-    BellFilter liftFilterLeft;
-    BellFilter liftFilterRight;
-    KeyFilter sidechainFilter;
+    CompressorChain chain { compressor };
 
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
     std::unique_ptr<ProcessorPresetManager> presetManager;
@@ -93,53 +82,9 @@ private:
     // Declared after the value-tree state it follows, so that it is gone before that is.
     StateSnapshot stateSnapshot;
 
-    juce::AudioBuffer<float> dryBuffer;
-    juce::AudioBuffer<float> sidechainBuffer;
-
     int currentOversamplingIndex = -1;
 
-    // For each factor (2x, 4x, 8x): the block and the dry copy as four lanes of one set of
-    // filters (left, right, dry left, dry right; mono uses the first two), and the key.
-    struct OversamplingPaths
-    {
-        HalfBandOversampler<FourLanes> audio;
-        HalfBandOversampler<float> key;
-    };
-
-    std::array<OversamplingPaths, 3> oversamplers;
-
-    RmsWindow levelWindows[2];
-
-    juce::dsp::Gain<float> inputGain;
-    juce::dsp::Gain<float> makeupGain;
-    juce::dsp::Gain<float> dryGain;
-    juce::dsp::Gain<float> wetGain;
-
-    // Decibels to gain as the gains themselves would convert them, remembered while unchanged.
-    struct DecibelsToGain
-    {
-        float operator() (float decibels) noexcept
-        {
-            if (decibels != lastDecibels)
-            {
-                lastDecibels = decibels;
-                lastGain = juce::Decibels::decibelsToGain (decibels);
-            }
-
-            return lastGain;
-        }
-
-        float lastDecibels = std::numeric_limits<float>::quiet_NaN(), lastGain = 0.0f;
-    };
-
-    DecibelsToGain inputGainLinear, plainMakeupLinear, automaticMakeupLinear;
-
-    // The engine steps last set, and whether its detector high-pass has been switched on.
-    int appliedRatioIndex = -1, appliedAttackIndex = -1, appliedReleaseIndex = -1;
-    bool prefilterApplied = false;
-
-    // What the last prepareToPlay set up; a rate of 0 means not prepared.
-    double preparedSampleRate = 0.0;
+    // What the last prepareToPlay set up; a block size of 0 means not prepared.
     int preparedBlockSize = 0;
     int preparedChannels = 0;
 

@@ -156,5 +156,184 @@ void HalfBandOversampler<Lanes>::snapToZero() noexcept
         stages[(size_t) s].snapToZero();
 }
 
+template <typename Lanes>
+bool HalfBandOversampler<Lanes>::hasFixedDesign() const noexcept
+{
+    static constexpr int up[][2] = { { 4, 7 }, { 3, 5 }, { 2, 4 } };
+    static constexpr int down[][2] = { { 3, 6 }, { 2, 4 }, { 2, 3 } };
+
+    for (int s = 0; s < numStages; ++s)
+    {
+        const auto& stage = stages[(size_t) s];
+
+        if (stage.upDirect != up[s][0] || stage.upSections != up[s][1] || stage.downDirect != down[s][0] || stage.downSections != down[s][1])
+            return false;
+    }
+
+    return true;
+}
+
+template <typename Lanes>
+template <int exponent>
+void HalfBandOversampler<Lanes>::upBlockFixed (const Lanes* input, Lanes* output, int numSamples) noexcept
+{
+    LocalUp<4, 7> first (stages[0]);
+
+    if constexpr (exponent == 1)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            first.run (input[i], output[2 * i], output[2 * i + 1]);
+    }
+    else
+    {
+        LocalUp<3, 5> second (stages[1]);
+
+        if constexpr (exponent == 2)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                Lanes a, b;
+                first.run (input[i], a, b);
+                auto* out = output + 4 * i;
+                second.run (a, out[0], out[1]);
+                second.run (b, out[2], out[3]);
+            }
+        }
+        else
+        {
+            LocalUp<2, 4> third (stages[2]);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                Lanes a, b, c[4];
+                first.run (input[i], a, b);
+                second.run (a, c[0], c[1]);
+                second.run (b, c[2], c[3]);
+                auto* out = output + 8 * i;
+
+                for (int j = 0; j < 4; ++j)
+                    third.run (c[j], out[2 * j], out[2 * j + 1]);
+            }
+
+            third.storeInto (stages[2]);
+        }
+
+        second.storeInto (stages[1]);
+    }
+
+    first.storeInto (stages[0]);
+}
+
+template <typename Lanes>
+template <int exponent>
+void HalfBandOversampler<Lanes>::downBlockFixed (const Lanes* input, Lanes* output, int numSamples) noexcept
+{
+    LocalDown<3, 6> first (stages[0]);
+
+    if constexpr (exponent == 1)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            output[i] = first.run (input[2 * i], input[2 * i + 1]);
+    }
+    else
+    {
+        LocalDown<2, 4> second (stages[1]);
+
+        if constexpr (exponent == 2)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto* in = input + 4 * i;
+                const auto a = second.run (in[0], in[1]);
+                const auto b = second.run (in[2], in[3]);
+                output[i] = first.run (a, b);
+            }
+        }
+        else
+        {
+            LocalDown<2, 3> third (stages[2]);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto* in = input + 8 * i;
+                Lanes c[4];
+
+                for (int j = 0; j < 4; ++j)
+                    c[j] = third.run (in[2 * j], in[2 * j + 1]);
+
+                const auto a = second.run (c[0], c[1]);
+                const auto b = second.run (c[2], c[3]);
+                output[i] = first.run (a, b);
+            }
+
+            third.storeInto (stages[2]);
+        }
+
+        second.storeInto (stages[1]);
+    }
+
+    first.storeInto (stages[0]);
+}
+
+template <typename Lanes>
+void HalfBandOversampler<Lanes>::upBlock (const Lanes* input, Lanes* output, int numSamples) noexcept
+{
+    if (hasFixedDesign())
+    {
+        switch (numStages)
+        {
+            case 1:
+                upBlockFixed<1> (input, output, numSamples);
+                return;
+            case 2:
+                upBlockFixed<2> (input, output, numSamples);
+                return;
+            case 3:
+                upBlockFixed<3> (input, output, numSamples);
+                return;
+            default:
+                break;
+        }
+    }
+
+    const auto factor = getFactor();
+
+    for (int i = 0; i < numSamples; ++i)
+        up (input[i], output + i * factor);
+}
+
+template <typename Lanes>
+void HalfBandOversampler<Lanes>::downBlock (const Lanes* input, Lanes* output, int numSamples) noexcept
+{
+    if (hasFixedDesign())
+    {
+        switch (numStages)
+        {
+            case 1:
+                downBlockFixed<1> (input, output, numSamples);
+                return;
+            case 2:
+                downBlockFixed<2> (input, output, numSamples);
+                return;
+            case 3:
+                downBlockFixed<3> (input, output, numSamples);
+                return;
+            default:
+                break;
+        }
+    }
+
+    const auto factor = getFactor();
+    Lanes scratch[1 << HalfBand::maxExponent];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int j = 0; j < factor; ++j)
+            scratch[j] = input[i * factor + j];
+
+        output[i] = down (scratch);
+    }
+}
+
 template class HalfBandOversampler<float>;
 template class HalfBandOversampler<FourLanes>;

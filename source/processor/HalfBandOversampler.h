@@ -95,6 +95,16 @@ public:
     /** What the framework does to the filter states at the end of every block. */
     void snapToZero() noexcept;
 
+    /** A block of base-rate samples up: numSamples in, numSamples * getFactor() out. All
+        stages run in one pass with their states held in locals, sample for sample as up().
+    */
+    void upBlock (const Lanes* input, Lanes* output, int numSamples) noexcept;
+
+    /** A block down: numSamples * getFactor() in (left as they are), numSamples out, sample
+        for sample as down().
+    */
+    void downBlock (const Lanes* input, Lanes* output, int numSamples) noexcept;
+
 private:
     struct Stage
     {
@@ -211,6 +221,96 @@ private:
         Lanes delay {}, half {};
         int upSections = 0, upDirect = 0, downSections = 0, downDirect = 0;
     };
+
+    // A stage's sections copied into locals for a whole block, so that the compiler can keep
+    // them in registers; the arithmetic is Stage's own, in the same order.
+    template <int direct, int total>
+    struct LocalUp
+    {
+        explicit LocalUp (const Stage& stage) noexcept
+        {
+            for (int n = 0; n < total; ++n)
+            {
+                alpha[n] = stage.upAlpha[(size_t) n];
+                state[n] = stage.upState[(size_t) n];
+            }
+        }
+
+        void storeInto (Stage& stage) const noexcept
+        {
+            for (int n = 0; n < total; ++n)
+                stage.upState[(size_t) n] = state[n];
+        }
+
+        void run (Lanes x, Lanes& even, Lanes& odd) noexcept
+        {
+            auto input = x;
+
+            for (int n = 0; n < direct; ++n)
+                input = Stage::section (input, alpha[n], state[n]);
+
+            even = input;
+            input = x;
+
+            for (int n = direct; n < total; ++n)
+                input = Stage::section (input, alpha[n], state[n]);
+
+            odd = input;
+        }
+
+        Lanes alpha[total], state[total];
+    };
+
+    template <int direct, int total>
+    struct LocalDown
+    {
+        explicit LocalDown (const Stage& stage) noexcept : delay (stage.delay), half (stage.half)
+        {
+            for (int n = 0; n < total; ++n)
+            {
+                alpha[n] = stage.downAlpha[(size_t) n];
+                state[n] = stage.downState[(size_t) n];
+            }
+        }
+
+        void storeInto (Stage& stage) const noexcept
+        {
+            for (int n = 0; n < total; ++n)
+                stage.downState[(size_t) n] = state[n];
+
+            stage.delay = delay;
+        }
+
+        Lanes run (Lanes even, Lanes odd) noexcept
+        {
+            auto input = even;
+
+            for (int n = 0; n < direct; ++n)
+                input = Stage::section (input, alpha[n], state[n]);
+
+            const auto directOut = input;
+            input = odd;
+
+            for (int n = direct; n < total; ++n)
+                input = Stage::section (input, alpha[n], state[n]);
+
+            const auto result = (delay + directOut) * half;
+            delay = input;
+            return result;
+        }
+
+        Lanes alpha[total], state[total];
+        Lanes delay, half;
+    };
+
+    // True when the stages have the section counts that the framework designs at maximum quality.
+    bool hasFixedDesign() const noexcept;
+
+    template <int exponent>
+    void upBlockFixed (const Lanes* input, Lanes* output, int numSamples) noexcept;
+
+    template <int exponent>
+    void downBlockFixed (const Lanes* input, Lanes* output, int numSamples) noexcept;
 
     std::array<Stage, HalfBand::maxExponent> stages;
     int numStages = 0;

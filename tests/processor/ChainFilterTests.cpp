@@ -76,6 +76,47 @@ TEST (KeyFilter, FiltersExactlyAsTheFrameworksLadderHighPassDoes)
     EXPECT_EQ (differences, 0);
 }
 
+TEST (KeyFilter, ItsSaturationLookupGivesTheFrameworksTableBitForBit)
+{
+    const juce::dsp::LookupTableTransform<float> framework { [] (float x) { return std::tanh (x); }, -5.0f, 5.0f, 128 };
+    const SaturationTable ours;
+    long differences = 0, checked = 0;
+
+    auto check = [&] (float x)
+    {
+        const auto a = framework (x), b = ours (x);
+        differences += std::memcmp (&a, &b, sizeof (float)) != 0 ? 1 : 0;
+        ++checked;
+    };
+
+    // Every float from -6 to 6 (the clamp's edges, each segment's ends and both zeros among
+    // them) in steps of a few bit patterns, every one near the nodes, and huge values.
+    for (const auto sign : { 0u, 0x80000000u })
+    {
+        for (uint32_t bits = 0; bits <= 0x40c00000u; bits += 31u)
+        {
+            float x;
+            const auto pattern = bits | sign;
+            std::memcpy (&x, &pattern, sizeof (x));
+            check (x);
+        }
+    }
+
+    for (int node = 0; node < 128; ++node)
+    {
+        auto x = -5.0f + 10.0f * (float) node / 127.0f;
+
+        for (int k = 0; k < 64; ++k, x = std::nextafter (x, 6.0f))
+            check (x);
+    }
+
+    for (const auto x : { 1.0e30f, -1.0e30f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::max() })
+        check (x);
+
+    EXPECT_GT (checked, 70000000L);
+    EXPECT_EQ (differences, 0);
+}
+
 TEST (BellFilter, SoundsExactlyLikeTheFrameworksFilterWithNewPeakCoefficientsEveryBlock)
 {
     struct Step

@@ -119,6 +119,48 @@ TEST (RealTimeSafety, ProcessingAllocatesNothingOnceRunningWhateverTheSettings)
     }
 }
 
+TEST (RealTimeSafety, TheKeyResumingAfterALongRestAllocatesNothing)
+{
+    // The key rests while SideChain is off, through changes of Freq and factor, and catches up
+    // when it comes on, after a short rest and after one longer than it keeps.
+    struct Row
+    {
+        const char* label;
+        int channels, blockSize, restingBlocks;
+    };
+
+    const Row rows[] = {
+        { "stereo, short rest", 2, 512, 20 },
+        { "stereo, rest longer than the record", 2, 512, 250 },
+        { "mono, blocks of 7", 1, 7, 9000 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+        TestHost host (row.channels, 48000.0);
+        const auto programme = sineSignal (row.channels, row.blockSize, 48000.0, 90.0, 0.8f);
+        auto block = programme;
+        long allocations = 0;
+
+        for (int i = 0; i < row.restingBlocks + 40; ++i)
+        {
+            const auto resting = i >= 10 && i < 10 + row.restingBlocks;
+            host.setParameter ("sideChain power", resting ? 0.0f : 1.0f);
+            host.setParameter ("knob8", (float) (1 + (i / 50) % 5));
+            host.setParameter ("os", (float) ((i / 120) % 4));
+            block.makeCopyOf (programme, true);
+
+            ScopedAllocationCounter counter;
+            host.processBlock (block);
+            allocations += counter.getCount();
+        }
+
+        EXPECT_EQ (allocations, 0);
+        EXPECT_TRUE (allFinite (block));
+    }
+}
+
 TEST (RealTimeSafety, SwitchingTheOversamplingFactorAllocatesNothingEither)
 {
     TestHost host;

@@ -4,6 +4,7 @@
 #include "engine/EngineTestSupport.h"
 #include "support/TestHost.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -23,6 +24,7 @@ struct Scenario
     std::vector<int> blockLengths; // cycled through until the signal ends
     Automation automation;
     int numSamples = 30000;
+    std::vector<int> preparedAgainBefore {}; // blocks before which the host prepares again
 };
 
 juce::AudioBuffer<float> makeProgramme (int channels, int numSamples, double sampleRate)
@@ -79,6 +81,12 @@ void expectSameAsReference (const Scenario& scenario)
 
         if (scenario.automation)
             scenario.automation (host, blockIndex);
+
+        if (std::find (scenario.preparedAgainBefore.begin(), scenario.preparedAgainBefore.end(), blockIndex) != scenario.preparedAgainBefore.end())
+        {
+            host.prepare (referencePrepared);
+            reference.prepare (scenario.sampleRate, referencePrepared, ChainSettings::readFrom (host).oversampling);
+        }
 
         juce::AudioBuffer<float> ours (scenario.channels, length), theirs (scenario.channels, length);
 
@@ -180,6 +188,89 @@ TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStep)
               if (block == -1)
                   set (host, { { "os", 2 }, { "knob3", 14 }, { "knob4", 3 }, { "knob1", 40 } });
           } },
+    };
+
+    for (const auto& scenario : scenarios)
+        expectSameAsReference (scenario);
+}
+
+TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStepWhileEverythingMoves)
+{
+    // Every knob moves every block, each on its own cycle, over its whole range.
+    auto everyKnob = [] (TestHost& host, int block)
+    {
+        if (block < 0)
+            return;
+
+        auto cycle = [block] (int period, float low, float high)
+        {
+            const auto phase = (float) (block % period) / (float) (period - 1);
+            return low + (high - low) * phase;
+        };
+
+        set (host, { { "knob1", cycle (7, 0.0f, 100.0f) }, { "knob2", cycle (5, -24.0f, 18.0f) }, { "knob3", cycle (11, -10.0f, 24.0f) },
+                     { "knob4", (float) (1 + block % 4) }, { "knob5", (float) (1 + (block / 2) % 6) }, { "knob6", (float) (1 + (block / 3) % 6) },
+                     { "knob7", cycle (9, -12.0f, 12.0f) }, { "knob8", (float) (1 + (block / 4) % 5) }, { "knob9", cycle (6, 1.0f, 2.0f) },
+                     { "AutoGain power", (float) ((block / 5) % 2) }, { "sideChain power", (float) ((block / 3) % 2) },
+                     { "transX power", (float) ((block / 7) % 2) }, { "os", (float) ((block / 6) % 4) } });
+    };
+
+    // SideChain off for longer than the key path keeps (about a second), the Freq and the
+    // factor changing meanwhile, then on.
+    auto longSilenceOfTheKey = [] (TestHost& host, int block)
+    {
+        if (block == -1)
+            set (host, { { "sideChain power", 1 }, { "knob3", 18 }, { "knob4", 3 }, { "os", 1 } });
+        if (block == 10)
+            host.setParameter ("sideChain power", 0);
+        if (block == 60)
+            host.setParameter ("knob8", 3);
+        if (block == 120)
+            set (host, { { "knob8", 2 }, { "os", 2 } });
+        if (block == 250)
+            host.setParameter ("sideChain power", 1);
+        if (block == 270)
+            set (host, { { "sideChain power", 0 }, { "os", 0 } });
+        if (block == 275)
+            host.setParameter ("sideChain power", 1);
+    };
+
+    // SideChain switched at every factor, at the fully resonant step too.
+    auto keySwitching = [] (TestHost& host, int block)
+    {
+        if (block == -1)
+            set (host, { { "knob3", 20 }, { "knob4", 2 }, { "knob6", 6 } });
+        if (block >= 0)
+        {
+            host.setParameter ("sideChain power", (float) ((block / 9) % 2));
+            host.setParameter ("os", (float) ((block / 23) % 4));
+            host.setParameter ("knob8", (block / 40) % 2 == 0 ? 5.0f : (float) (1 + (block / 17) % 4));
+        }
+    };
+
+    const Scenario scenarios[] = {
+        { "every knob automated, stereo, blocks of 512", 2, 48000.0, { 512 }, everyKnob, 80000 },
+        { "every knob automated, mono, blocks of 7", 1, 44100.0, { 7 }, everyKnob, 12000 },
+        { "every factor in turn, stereo, blocks of 1", 2, 48000.0, { 1 },
+          [] (TestHost& host, int block)
+          {
+              if (block >= 0)
+                  set (host, { { "os", (float) ((block / 500) % 4) }, { "sideChain power", (float) ((block / 1300) % 2) }, { "knob3", 16 } });
+          },
+          8000 },
+        { "SideChain off for longer than the key path keeps, stereo", 2, 44100.0, { 512 }, longSilenceOfTheKey, 512 * 300 },
+        { "SideChain off for longer than the key path keeps, mono, 96 kHz", 1, 96000.0, { 512 }, longSilenceOfTheKey, 512 * 300 },
+        { "SideChain switched at every factor and at full resonance, stereo, uneven blocks", 2, 48000.0, { 480, 7, 512, 1 }, keySwitching, 150000 },
+        { "SideChain switched, mono, blocks of 4096 (prepared again for them)", 1, 48000.0, { 4096 }, keySwitching, 4096 * 40 },
+        { "prepared again during playback, with the key resting", 2, 48000.0, { 512, 300 },
+          [] (TestHost& host, int block)
+          {
+              if (block == -1)
+                  set (host, { { "os", 3 }, { "knob3", 14 }, { "knob8", 2 } });
+              if (block >= 0)
+                  host.setParameter ("sideChain power", (float) ((block / 30) % 2));
+          },
+          150000, { 15, 45, 100, 101 } },
     };
 
     for (const auto& scenario : scenarios)
