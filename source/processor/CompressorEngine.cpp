@@ -29,19 +29,3 @@ void CompressorEngine::setRatioIndex (int index) noexcept { impl->setRatioIndex 
 void CompressorEngine::setPrefilter (int index) noexcept { impl->setPrefilter (index); }
 void CompressorEngine::setThreshold (float thresholdDb) noexcept { impl->setThreshold (thresholdDb); }
 void CompressorEngine::setOutputGainDb (float gainDb) noexcept { impl->setOutputGainDb (gainDb); }
-
-void CompressorEngine::processMonoBlock (float* samples, const float* key, int numSamples) noexcept
-{
-    const auto keyOn = impl->isKeyDetectionOn();
-
-    for (int i = 0; i < numSamples; ++i)
-        impl->processMono (samples + i, keyOn ? key[i] : 0.0f);
-}
-
-void CompressorEngine::processStereoBlock (float* left, float* right, const float* key, int numSamples) noexcept
-{
-    const auto keyOn = impl->isKeyDetectionOn();
-
-    for (int i = 0; i < numSamples; ++i)
-        impl->processStereo (left + i, right + i, keyOn ? key[i] : 0.0f);
-}
