@@ -13,6 +13,11 @@ file (GLOB_RECURSE VELTRAXON_TEST_SOURCES CONFIGURE_DEPENDS
 # Real-binary host tests build their own executables (cmake/HostTests.cmake).
 list (FILTER VELTRAXON_TEST_SOURCES EXCLUDE REGEX "/tests/hosts/")
 
+# The ThreadSanitizer build runs the in-process thread tests only: no real-binary hosts.
+if (VELTRAXON_THREAD_SANITIZER)
+    list (FILTER VELTRAXON_TEST_SOURCES EXCLUDE REGEX "/tests/processor/RealHostTests.cpp$")
+endif()
+
 add_executable (VeltraxonTests ${VELTRAXON_TEST_SOURCES})
 target_include_directories (VeltraxonTests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries (VeltraxonTests PRIVATE Veltraxon veltraxon_warnings GTest::gtest)
@@ -20,9 +25,22 @@ target_compile_definitions (VeltraxonTests PRIVATE
     VELTRAXON_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELTRAXON_BINARY_DIR="${PROJECT_BINARY_DIR}")
 
+# The tests of the state shared between threads (state calls, presets, the box, the editor's
+# lifetime, the stress runs) carry the label "threads"; the ThreadSanitizer run picks them by it.
+set (VELTRAXON_THREAD_TESTS
+     "ProcessorState.*:ProcessorStateThreads.*:*StateStress.*:*PresetSaveTiming.*:PresetManager.*:PresetBox*:EditorPresetButtons.*:EditorTest.OpensAndCloses*")
+
 gtest_discover_tests (VeltraxonTests
+    TEST_FILTER "-${VELTRAXON_THREAD_TESTS}"
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 600)
 
-include ("${PROJECT_SOURCE_DIR}/cmake/HostTests.cmake" OPTIONAL)
-include ("${PROJECT_SOURCE_DIR}/cmake/EditorTests.cmake" OPTIONAL)
+gtest_discover_tests (VeltraxonTests
+    TEST_FILTER "${VELTRAXON_THREAD_TESTS}"
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 600 LABELS threads)
+
+if (NOT VELTRAXON_THREAD_SANITIZER)
+    include ("${PROJECT_SOURCE_DIR}/cmake/HostTests.cmake" OPTIONAL)
+    include ("${PROJECT_SOURCE_DIR}/cmake/EditorTests.cmake" OPTIONAL)
+endif()

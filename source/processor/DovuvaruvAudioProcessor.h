@@ -5,10 +5,10 @@
 
 #include "ChainFilters.h"
 #include "CompressorEngine.h"
+#include "GuardedValueTreeState.h"
 #include "HalfBandOversampler.h"
 #include "ProcessorPresetManager.h"
 #include "RmsWindow.h"
-#include "StateSnapshot.h"
 
 #include <array>
 #include <atomic>
@@ -87,11 +87,9 @@ private:
     BellFilter liftFilterRight;
     KeyFilter sidechainFilter;
 
-    std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
+    // Its tree is touched only under its tree lock (see GuardedValueTreeState).
+    std::unique_ptr<GuardedValueTreeState> valueTreeState;
     std::unique_ptr<ProcessorPresetManager> presetManager;
-
-    // Declared after the value-tree state it follows, so that it is gone before that is.
-    StateSnapshot stateSnapshot;
 
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> sidechainBuffer;
