@@ -13,9 +13,11 @@ file (GLOB_RECURSE VELTRAXON_TEST_SOURCES CONFIGURE_DEPENDS
 # Real-binary host tests build their own executables (cmake/HostTests.cmake).
 list (FILTER VELTRAXON_TEST_SOURCES EXCLUDE REGEX "/tests/hosts/")
 
-# The ThreadSanitizer build runs the in-process thread tests only: no real-binary hosts.
+# The ThreadSanitizer build runs the in-process thread tests only: no real-binary hosts, and
+# no allocation counting (its replaced operator new clashes with the sanitizer's own).
 if (VELTRAXON_THREAD_SANITIZER)
-    list (FILTER VELTRAXON_TEST_SOURCES EXCLUDE REGEX "/tests/processor/RealHostTests.cpp$")
+    list (FILTER VELTRAXON_TEST_SOURCES EXCLUDE REGEX "/tests/processor/(RealHostTests|RealTimeSafetyTests).cpp$")
+    list (FILTER VELTRAXON_TEST_SOURCES EXCLUDE REGEX "/tests/support/AllocationCounter.(cpp|h)$")
 endif()
 
 add_executable (VeltraxonTests ${VELTRAXON_TEST_SOURCES})
