@@ -23,13 +23,15 @@ struct Scenario
     bool audio, hostStates, automation, presets, editor, box;
 };
 
+// clang-format off
 const Scenario scenarios[] = {
-    // name                                  audio  host   autom. presets editor box
-    {"EverythingAtOnce", true, true, true, true, true, true},
-    {"HostRestoresWhilePresetsAreSaved", true, true, false, true, false, false},
-    {"HostRestoresWhileTheEditorComesAndGoes", true, true, false, false, true, true},
-    {"AutomationWhileTheBoxWorksPresets", true, false, true, true, false, true},
+    //  name                                      audio  host   autom. presets editor box
+    { "EverythingAtOnce",                         true,  true,  true,  true,   true,  true  },
+    { "HostRestoresWhilePresetsAreSaved",         true,  true,  false, true,   false, false },
+    { "HostRestoresWhileTheEditorComesAndGoes",   true,  true,  false, false,  true,  true  },
+    { "AutomationWhileTheBoxWorksPresets",        true,  false, true,  true,   false, true  },
 };
+// clang-format on
 
 constexpr int runMilliseconds = 2500;
 
