@@ -95,8 +95,8 @@ ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorT
     {
         // The value-tree state's timer may already write into the tree on the message thread.
         const juce::ScopedLock scope (treeLock);
-    valueTreeState.state.setProperty (currentPresetProperty, "Default", nullptr);
-    valueTreeState.state.setProperty (modifiedProperty, false, nullptr);
+        valueTreeState.state.setProperty (currentPresetProperty, "Default", nullptr);
+        valueTreeState.state.setProperty (modifiedProperty, false, nullptr);
     }
 
     createDefaultPreset();
@@ -149,11 +149,11 @@ juce::File ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listen
         previousName = root.getProperty (currentPresetProperty);
         previousModified = root.getProperty (modifiedProperty);
 
-    // The state is read after the marks are set, so the file carries its own name, unmodified.
-    setMark (currentPresetProperty, file.getFileNameWithoutExtension());
-    setMark (modifiedProperty, false);
+        // The state is read after the marks are set, so the file carries its own name, unmodified.
+        setMark (currentPresetProperty, file.getFileNameWithoutExtension());
+        setMark (modifiedProperty, false);
 
-    processor.getStateInformation (bytes);
+        processor.getStateInformation (bytes);
     }
 
     if (replaceFileContent (file, bytes))
