@@ -36,4 +36,6 @@ tsan_dir="$root/build/test-tsan"
 configure "$tsan_dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVELTRAXON_THREAD_SANITIZER=ON -DVELTRAXON_BENCHMARKS=OFF
 cmake --build "$tsan_dir" --parallel "$jobs" --target VeltraxonTests
-ctest --test-dir "$tsan_dir" --label-regex threads --output-on-failure --parallel "$jobs"
+# Without address randomisation: clang 14's runtime cannot map its shadow memory under the
+# larger randomisation of newer kernels.
+setarch "$(uname -m)" -R ctest --test-dir "$tsan_dir" --label-regex threads --output-on-failure --parallel "$jobs"
