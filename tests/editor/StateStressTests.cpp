@@ -2,14 +2,17 @@
 // and restoring, an automation thread moving parameters, and the message thread working the
 // presets, the editor and the preset box. Each scenario runs for a few seconds.
 
-#include "EditorFixture.h"
+#include "PresetBox.h"
 #include "StateStream.h"
+#include "support/PresetFolder.h"
 #include "support/StateHelpers.h"
+#include "support/TestHost.h"
 
 #include <atomic>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -34,6 +37,12 @@ const Scenario scenarios[] = {
 // clang-format on
 
 constexpr int runMilliseconds = 2500;
+
+/** Names the scenario in the test's description. */
+void PrintTo (const Scenario& scenario, std::ostream* stream)
+{
+    *stream << scenario.name;
+}
 
 /** Two states are the same when their names, marks and parameter values agree (values within float rounding). */
 bool sameState (const juce::ValueTree& a, const juce::ValueTree& b)
@@ -77,10 +86,28 @@ PresetBox* presetBoxIn (juce::Component& editor)
     return nullptr;
 }
 
-class StateStress : public EditorTest,
+// The host takes the machine-wide settings guard itself when it first opens the editor, so the
+// scenarios without an editor need not wait for other processes' editor tests.
+class StateStress : public PresetFolderTest,
                     public ::testing::WithParamInterface<Scenario>
 {
 protected:
+    void SetUp() override
+    {
+        PresetFolderTest::SetUp();
+
+        if (! HasFatalFailure())
+            host = std::make_unique<TestHost>();
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        PresetFolderTest::TearDown();
+    }
+
+    std::unique_ptr<TestHost> host;
+
     juce::File stressPreset (int number) { return presetFile ("Stress " + juce::String (number) + ".rcp"); }
 
     /** Three states told apart by their values and names, made on a quiet processor. */
@@ -240,6 +267,7 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
     // The message thread: presets, the editor and a box of its own, in a random order.
     juce::Random random (9);
     std::unique_ptr<PresetBox> looseBox;
+    int boxSteps = 0;
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) runMilliseconds;
 
     for (int step = 0; juce::Time::getMillisecondCounter() < end; ++step)
@@ -261,6 +289,7 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
             box = presetBoxIn (*editor);
 
         const auto preset = stressPreset (random.nextInt (4));
+        boxSteps += box != nullptr ? 1 : 0;
 
         switch (random.nextInt (6))
         {
@@ -312,6 +341,7 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
     EXPECT_TRUE (! scenario.audio || blocks.load() > 10);
     EXPECT_TRUE (! scenario.hostStates || hostSaves.load() > 10);
     EXPECT_TRUE (! scenario.automation || automationSteps.load() > 10);
+    EXPECT_TRUE (! scenario.box || boxSteps > 10);
 
     // Every state the host saved comes back as it was saved, now that nothing else runs.
     for (const auto& saved : keptSaves)
