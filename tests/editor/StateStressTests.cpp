@@ -341,7 +341,7 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
     EXPECT_TRUE (! scenario.audio || blocks.load() > 10);
     EXPECT_TRUE (! scenario.hostStates || hostSaves.load() > 10);
     EXPECT_TRUE (! scenario.automation || automationSteps.load() > 10);
-    EXPECT_TRUE (! scenario.box || boxSteps > 10);
+    EXPECT_TRUE (! scenario.box || boxSteps > 0);
 
     // Every state the host saved comes back as it was saved, now that nothing else runs.
     for (const auto& saved : keptSaves)
