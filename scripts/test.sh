@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole suite twice: Release, then Debug with ASan and UBSan.
+# Builds everything and runs the whole suite twice, Release and then Debug with ASan and UBSan,
+# then the thread tests (label "threads") once more under ThreadSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -13,6 +14,7 @@ export HOME="$test_home"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/support/tsan.supp"
 
 run_suite()
 {
@@ -29,3 +31,12 @@ run_suite "$root/build/test-release" -DCMAKE_BUILD_TYPE=Release
 
 echo "== Debug with AddressSanitizer and UndefinedBehaviorSanitizer =="
 run_suite "$root/build/test-asan" -DCMAKE_BUILD_TYPE=Debug -DVELTRAXON_SANITIZERS=ON -DVELTRAXON_BENCHMARKS=OFF
+
+echo "== Debug with ThreadSanitizer: the thread tests =="
+tsan_dir="$root/build/test-tsan"
+configure "$tsan_dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DVELTRAXON_THREAD_SANITIZER=ON -DVELTRAXON_BENCHMARKS=OFF
+cmake --build "$tsan_dir" --parallel "$jobs" --target VeltraxonTests
+# Without address randomisation: clang 14's runtime cannot map its shadow memory under the
+# larger randomisation of newer kernels.
+setarch "$(uname -m)" -R ctest --test-dir "$tsan_dir" --label-regex threads --output-on-failure --parallel "$jobs"

@@ -1,4 +1,5 @@
 #include "PresetBox.h"
+#include "GuardedValueTreeState.h"
 #include "PresetFiles.h"
 
 #include <algorithm>
@@ -38,8 +39,11 @@ PresetBox::PresetBox (ProcessorPresetManager& presetManager)
 
     onChange = [this] { loadSelectedPreset(); };
 
-    bindValues();
-    manager.valueTreeState.state.addListener (this);
+    {
+        const juce::ScopedLock scope (manager.treeLock);
+        bindValues();
+        manager.valueTreeState.state.addListener (this);
+    }
 
     // Nothing is shown yet, so this queues no change: opening the editor never loads a preset.
     refresh();
@@ -47,7 +51,13 @@ PresetBox::PresetBox (ProcessorPresetManager& presetManager)
 
 PresetBox::~PresetBox()
 {
+    const juce::ScopedLock scope (manager.treeLock);
     manager.valueTreeState.state.removeListener (this);
+
+    // The values listen to the tree they were taken from; they let go of it under the lock.
+    currentPresetValue.referTo (juce::Value());
+    modifiedValue.referTo (juce::Value());
+    boundTree = juce::ValueTree();
 }
 
 //==============================================================================
@@ -55,16 +65,22 @@ void PresetBox::saveClicked()
 {
     const juce::Component::SafePointer<PresetBox> alive (this);
 
+    // A knob moved a moment ago marks the preset modified now rather than at the value-tree
+    // state's next timer pass, so a later pass cannot mark the saved preset modified.
+    if (auto* guarded = dynamic_cast<GuardedValueTreeState*> (&manager.valueTreeState))
+        guarded->flushPendingValues();
+
     const auto savedFile = manager.savePreset (this, juce::File());
 
     // The save dialog runs a modal loop, in which the host may close the editor.
     if (alive == nullptr)
         return;
 
-    refresh();
-
+    // A cancelled save changes nothing, and reloads nothing over the controls either.
     if (savedFile == juce::File())
         return;
+
+    refresh();
 
     // The name alone may pick another preset of that name (in a sub-folder, or the saved file
     // lies outside the folder), which the pending change would then load over the saved state.
@@ -87,9 +103,12 @@ void PresetBox::deleteClicked()
 
     file.deleteFile();
 
-    followCurrentState();
-    modifiedValue = false;
-    currentPresetValue = juce::String();
+    {
+        const juce::ScopedLock scope (manager.treeLock);
+        followCurrentState();
+        modifiedValue = false;
+        currentPresetValue = juce::String();
+    }
 
     refresh();
     setSelectedItemIndex (-1, juce::sendNotificationSync);
@@ -115,6 +134,7 @@ void PresetBox::nextClicked()
 //==============================================================================
 void PresetBox::bindValues()
 {
+    const juce::ScopedLock scope (manager.treeLock);
     boundTree = manager.valueTreeState.state;
     currentPresetValue.referTo (boundTree.getPropertyAsValue (manager.currentPresetProperty, nullptr, true));
     modifiedValue.referTo (boundTree.getPropertyAsValue (manager.modifiedProperty, nullptr, true));
@@ -127,16 +147,24 @@ void PresetBox::refresh()
 
 void PresetBox::rebuild (juce::NotificationType clearNotification)
 {
-    followCurrentState();
+    juce::String currentName;
+    bool modified = false;
+
+    {
+        const juce::ScopedLock scope (manager.treeLock);
+        followCurrentState();
+        currentName = currentPresetValue.toString();
+        modified = (bool) modifiedValue.getValue();
+    }
 
     manager.presetFiles.clearQuick();
     clear (clearNotification);
     fillMenu (*getRootMenu(), presetDirectory);
     nextMenuItemId = 1;
 
-    setText (currentPresetValue.toString(), juce::dontSendNotification);
+    setText (currentName, juce::dontSendNotification);
 
-    if ((bool) modifiedValue.getValue())
+    if (modified)
         setText (getItemText (getSelectedItemIndex()) + "*", juce::dontSendNotification);
 }
 
@@ -238,6 +266,9 @@ void PresetBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifi
     if (isLoadingPreset)
         return;
 
+    // Whoever changed the tree holds the lock already; the box's own writes below need it too.
+    const juce::ScopedLock scope (manager.treeLock);
+
     // Until the box follows a restored state, the value-tree state's writes into the new tree
     // belong to the restore: they are no change of the restored preset.
     if (! isBoundToCurrentState())
@@ -281,6 +312,7 @@ void PresetBox::valueTreeRedirected (juce::ValueTree&)
 //==============================================================================
 bool PresetBox::isBoundToCurrentState() const
 {
+    const juce::ScopedLock scope (manager.treeLock);
     return boundTree == manager.valueTreeState.state;
 }
 

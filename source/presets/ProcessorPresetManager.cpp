@@ -1,4 +1,5 @@
 #include "ProcessorPresetManager.h"
+#include "GuardedValueTreeState.h"
 
 #include "PresetBox.h"
 
@@ -10,6 +11,7 @@ ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorT
                                                 const juce::String& extension)
     : processor (processorToUse),
       valueTreeState (stateToUse),
+      treeLock (GuardedValueTreeState::lockOf (stateToUse)),
       presetDirectory (presetFolder),
       presetFileExtension (extension)
 {
@@ -35,8 +37,12 @@ ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorT
     if (! presetDirectory.exists())
         presetDirectory.createDirectory();
 
-    valueTreeState.state.setProperty (currentPresetProperty, "Default", nullptr);
-    valueTreeState.state.setProperty (modifiedProperty, false, nullptr);
+    {
+        // The value-tree state's timer may already write into the tree on the message thread.
+        const juce::ScopedLock scope (treeLock);
+        valueTreeState.state.setProperty (currentPresetProperty, "Default", nullptr);
+        valueTreeState.state.setProperty (modifiedProperty, false, nullptr);
+    }
 
     createDefaultPreset();
 }
@@ -64,7 +70,10 @@ juce::File ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listen
             return {};
     }
 
-    auto root = valueTreeState.state;
+    juce::MemoryBlock bytes;
+    juce::ValueTree root;
+    bool hadName = false, hadModified = false;
+    juce::var previousName, previousModified;
 
     const auto setMark = [&] (const juce::Identifier& property, const juce::var& value)
     {
@@ -74,20 +83,33 @@ juce::File ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listen
             root.setProperty (property, value, nullptr);
     };
 
-    const auto hadName = root.hasProperty (currentPresetProperty);
-    const auto hadModified = root.hasProperty (modifiedProperty);
-    const auto previousName = root.getProperty (currentPresetProperty);
-    const auto previousModified = root.getProperty (modifiedProperty);
+    {
+        // One hold of the lock from the marks to the bytes: a host restore comes before both
+        // or after both, never between them.
+        const juce::ScopedLock scope (treeLock);
+        root = valueTreeState.state;
 
-    // The state is read after the marks are set, so the file carries its own name, unmodified.
-    setMark (currentPresetProperty, file.getFileNameWithoutExtension());
-    setMark (modifiedProperty, false);
+        hadName = root.hasProperty (currentPresetProperty);
+        hadModified = root.hasProperty (modifiedProperty);
+        previousName = root.getProperty (currentPresetProperty);
+        previousModified = root.getProperty (modifiedProperty);
 
-    juce::MemoryBlock bytes;
-    processor.getStateInformation (bytes);
+        // The state is read after the marks are set, so the file carries its own name, unmodified.
+        setMark (currentPresetProperty, file.getFileNameWithoutExtension());
+        setMark (modifiedProperty, false);
+
+        processor.getStateInformation (bytes);
+    }
 
     if (PresetFiles::replaceContent (file, bytes))
         return file;
+
+    const juce::ScopedLock scope (treeLock);
+
+    // A state restored meanwhile names whatever it names; the marks set above are gone with
+    // the tree they were set on.
+    if (root != valueTreeState.state)
+        return {};
 
     // Nothing was written: the state must not name a preset that does not hold it.
     if (hadName)

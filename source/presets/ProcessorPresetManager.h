@@ -53,6 +53,10 @@ public:
 
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& valueTreeState;
+
+    /** Held around every read, change and replacement of the state's tree (GuardedValueTreeState). */
+    const juce::CriticalSection& treeLock;
+
     const juce::Identifier modifiedProperty { "Preset_Has_Been_Modified" };
     const juce::Identifier currentPresetProperty { "Current_Selected_Preset" };
 

@@ -108,8 +108,7 @@ DovuvaruvAudioProcessor::DovuvaruvAudioProcessor()
     // Designed here once, so that no preparation on the audio thread has to.
     HalfBand::getLatencySamples (1);
 
-    valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Veltraxon", createParameterLayout());
-    stateSnapshot.follow (valueTreeState->state);
+    valueTreeState = std::make_unique<GuardedValueTreeState> (*this, nullptr, "Veltraxon", createParameterLayout());
 
     // Writes the "Default" preset, which takes the state from getStateInformation.
     presetManager = std::make_unique<ProcessorPresetManager> (*this, *valueTreeState, getPresetFolder(), ".rcp");
@@ -192,9 +191,12 @@ void DovuvaruvAudioProcessor::changeProgramName (int, const juce::String&)
 
 void DovuvaruvAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // The snapshot holds the tree's stream as the tree's last change left it; reading it
-    // neither touches the tree nor copies pending parameter values into it.
-    stateSnapshot.copyTo (destData);
+    // Every parameter's current value, also one that the value-tree state's timer has not yet
+    // copied into the tree; the tree itself is left as it is.
+    const auto state = valueTreeState->copyWithCurrentValues();
+
+    juce::MemoryOutputStream stream (destData, false);
+    state.writeToStream (stream);
 }
 
 void DovuvaruvAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -208,10 +210,12 @@ void DovuvaruvAudioProcessor::setStateInformation (const void* data, int sizeInB
         return;
 
     keepValuesInRange (tree, *valueTreeState);
-    addMissingParameters (tree, *valueTreeState);
 
-    // Swaps the tree and re-binds the parameters under the value-tree state's own lock,
-    // which its timer holds too while it copies parameter values into the tree.
+    // Under the tree lock, so that the tree this thread installs is the one every other thread
+    // sees whole; the framework re-binds the parameters to it on this thread before it returns.
+    const juce::ScopedLock scope (valueTreeState->getTreeLock());
+
+    addMissingParameters (tree, *valueTreeState);
     valueTreeState->replaceState (tree);
 }
 

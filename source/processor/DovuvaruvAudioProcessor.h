@@ -5,8 +5,8 @@
 
 #include "CompressorChain.h"
 #include "CompressorEngine.h"
+#include "GuardedValueTreeState.h"
 #include "ProcessorPresetManager.h"
-#include "StateSnapshot.h"
 
 #include <atomic>
 #include <memory>
@@ -76,11 +76,9 @@ private:
     CompressorEngine compressor;
     CompressorChain chain { compressor };
 
-    std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
+    // Its tree is touched only under its tree lock (see GuardedValueTreeState).
+    std::unique_ptr<GuardedValueTreeState> valueTreeState;
     std::unique_ptr<ProcessorPresetManager> presetManager;
-
-    // Declared after the value-tree state it follows, so that it is gone before that is.
-    StateSnapshot stateSnapshot;
 
     int currentOversamplingIndex = -1;
 

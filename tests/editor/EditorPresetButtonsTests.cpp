@@ -1,6 +1,7 @@
 // The editor's four preset buttons, each calling one operation of its preset box.
 
 #include "EditorFixture.h"
+#include "support/StateHelpers.h"
 
 using namespace veltraxon::test;
 
@@ -103,8 +104,7 @@ TEST_F (EditorPresetButtons, SaveAsksForOneFileWritesItAndShowsItsName)
     auto& editor = openEditor();
     knob (editor, 3).setValue (17.0, juce::sendNotificationSync);
 
-    // The state's tree takes the new value on its own timer, at most half a second later.
-    TestHost::pumpMessages (600);
+    // Saved at once: the file holds the new value even before the tree has taken it.
     click (editor, "Save Button");
 
     EXPECT_EQ (asked, 1);
@@ -113,4 +113,7 @@ TEST_F (EditorPresetButtons, SaveAsksForOneFileWritesItAndShowsItsName)
     EXPECT_EQ (currentPreset(), "Mine");
     EXPECT_EQ (presetBoxOf (editor).getNumItems(), 4);
     EXPECT_NEAR (host->getParameterValue ("knob3"), 17.0f, 1.0e-3f);
+
+    const auto saved = treeOf (fileContent (presetFile ("Mine.rcp")));
+    EXPECT_NEAR ((double) parameterChild (saved, "knob3").getProperty ("value"), 17.0, 1.0e-3);
 }

@@ -198,6 +198,9 @@ TEST_F (Vst3Plugin, StateSavedByOneInstanceRestoresEveryParameterInAnother)
         runSilence (*source);
         ASSERT_TRUE (waitForStateChange (*source, before, stateSettleMs));
 
+        // The state holds the new values at once; the new latency reaches the host on its message thread.
+        settle (100);
+
         for (const auto& [id, value] : settings)
         {
             SCOPED_TRACE ("source " + id);

@@ -68,19 +68,34 @@ TEST (ProcessorState, GivesIdenticalBytesTwiceAndChangesNothingInTheTree)
     EXPECT_TRUE (host.getValueTreeState().state.isEquivalentTo (treeBefore));
 }
 
-TEST (ProcessorState, WritesAParameterChangeTheTimerHasNotCopiedYetWithItsPreviousValue)
+// A host that saves right after a change (or a validator that sets values and saves at once)
+// gets the new value, while the tree waits for the value-tree state's timer as before.
+TEST (ProcessorState, WritesAParameterChangeTheTimerHasNotCopiedYetWithItsNewValueAndLeavesTheTreeAlone)
 {
     TestHost host;
     TestHost::pumpMessages (copyPeriodMs);
 
-    host.setParameter ("knob3", 20.0f);
-    const auto pending = treeOf (host.saveState());
-    EXPECT_DOUBLE_EQ ((double) parameterChild (pending, "knob3").getProperty ("value"), -10.0);
+    for (const auto& [id, value] : nonDefaultValues)
+        host.setParameter (id, value);
+
+    const auto before = streamOf (host.getValueTreeState().state);
+    const auto saved = treeOf (host.saveState());
+
+    for (const auto& [id, value] : nonDefaultValues)
+        EXPECT_NEAR ((double) parameterChild (saved, id).getProperty ("value"), (double) host.getParameterValue (id), 1.0e-6) << id;
+
+    EXPECT_EQ (streamOf (host.getValueTreeState().state), before);
     EXPECT_DOUBLE_EQ ((double) parameterChild (host.getValueTreeState().state, "knob3").getProperty ("value"), -10.0);
 
+    TestHost target;
+    target.restoreState (host.saveState());
+
+    for (const auto& [id, value] : nonDefaultValues)
+        EXPECT_NEAR (target.getParameterValue (id), host.getParameterValue (id), 1.0e-6f) << id;
+
+    // Once the timer has copied the values, the tree and the saved bytes agree again.
     TestHost::pumpMessages (copyPeriodMs);
-    const auto copied = treeOf (host.saveState());
-    EXPECT_NEAR ((double) parameterChild (copied, "knob3").getProperty ("value"), 20.0, 1.0e-4);
+    EXPECT_EQ (host.saveState(), streamOf (host.getValueTreeState().state));
 }
 
 TEST (ProcessorState, RestoresEveryParameterAndBothPresetMarksInAnotherInstance)

@@ -6,7 +6,9 @@
 #include "support/TestHost.h"
 
 #include <atomic>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 using namespace veltraxon::test;
 
@@ -76,4 +78,64 @@ TEST (ProcessorStateThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadChang
     // The saved bytes followed every change, down to the last one.
     EXPECT_TRUE (host.waitForStateToCatchUp());
     EXPECT_EQ (host.saveState(), streamOf (host.getValueTreeState().state));
+}
+
+// A validator on a thread of its own, with no message loop running: every save holds the values
+// it has just set, and every restore sets the parameters before it returns.
+TEST (ProcessorStateThreads, AValidatorThreadWithNoMessageLoopSeesEverySetAtOnce)
+{
+    TestHost host;
+    auto& processor = host.getProcessor();
+    std::atomic<int> valuesNotSaved { 0 }, valuesNotRestored { 0 }, statesNotKept { 0 };
+
+    std::thread validator ([&]
+    {
+        juce::Random random (17);
+        juce::MemoryBlock saved, savedAgain;
+        std::vector<juce::String> ids;
+
+        for (auto* parameter : processor.getParameters())
+            ids.push_back (dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID);
+
+        const auto setRandomValues = [&]
+        {
+            for (const auto& id : ids)
+                host.getParameter (id).setValueNotifyingHost (random.nextFloat());
+        };
+
+        for (int round = 0; round < 50; ++round)
+        {
+            // The values the processor reads, in the parameters' own units.
+            setRandomValues();
+            std::vector<float> values;
+
+            for (const auto& id : ids)
+                values.push_back (host.getParameterValue (id));
+
+            processor.getStateInformation (saved);
+            const auto savedTree = treeOf (saved);
+
+            for (size_t i = 0; i < ids.size(); ++i)
+                if ((float) parameterChild (savedTree, ids[i]).getProperty ("value") != values[i])
+                    ++valuesNotSaved;
+
+            setRandomValues();
+            processor.setStateInformation (saved.getData(), (int) saved.getSize());
+
+            for (size_t i = 0; i < ids.size(); ++i)
+                if (std::abs (host.getParameterValue (ids[i]) - values[i]) > 1.0e-5f * (1.0f + std::abs (values[i])))
+                    ++valuesNotRestored;
+
+            processor.getStateInformation (savedAgain);
+
+            if (savedAgain != saved)
+                ++statesNotKept;
+        }
+    });
+
+    validator.join();
+
+    EXPECT_EQ (valuesNotSaved.load(), 0);
+    EXPECT_EQ (valuesNotRestored.load(), 0);
+    EXPECT_EQ (statesNotKept.load(), 0);
 }

@@ -18,6 +18,14 @@ inline juce::ValueTree treeOf (const juce::MemoryBlock& bytes)
     return juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
 }
 
+/** The whole content of a file (empty when it cannot be read). */
+inline juce::MemoryBlock fileContent (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
 /** The "PARAM" child of a state tree for the given ID (invalid when there is none). */
 inline juce::ValueTree parameterChild (const juce::ValueTree& state, const juce::String& parameterId)
 {

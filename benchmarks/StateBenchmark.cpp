@@ -1,0 +1,106 @@
+#include <benchmark/benchmark.h>
+
+#include "DovuvaruvAudioProcessor.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+// What the host's state calls and the value-tree state's timer pass cost; each holds the tree
+// lock for about this long, which is how long any other thread may wait for it.
+
+namespace
+{
+/** A home folder of its own (the processor writes its "Default" preset there) and the framework's message thread. */
+struct StateEnvironment
+{
+    static void ensure()
+    {
+        // Never torn down: the framework must not be shut down by a static destructor.
+        static const auto* environment = new StateEnvironment();
+        juce::ignoreUnused (environment);
+    }
+
+private:
+    StateEnvironment()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "veltraxon-state-benchmark-XXXXXX").string();
+
+        if (mkdtemp (pattern.data()) != nullptr)
+        {
+            home() = pattern;
+            setenv ("HOME", pattern.c_str(), 1);
+            std::atexit ([]
+                         {
+                             std::error_code ignored;
+                             std::filesystem::remove_all (home(), ignored);
+                         });
+        }
+
+        juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+
+    static std::string& home()
+    {
+        static std::string path;
+        return path;
+    }
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInit;
+};
+
+void stateSave (benchmark::State& state)
+{
+    StateEnvironment::ensure();
+    DovuvaruvAudioProcessor processor;
+    juce::MemoryBlock block;
+
+    for (auto _ : state)
+    {
+        processor.getStateInformation (block);
+        benchmark::DoNotOptimize (block.getData());
+    }
+}
+
+void stateRestore (benchmark::State& state)
+{
+    StateEnvironment::ensure();
+    DovuvaruvAudioProcessor processor;
+    juce::MemoryBlock saved[2];
+
+    processor.getStateInformation (saved[0]);
+    processor.getParameters()[0]->setValueNotifyingHost (0.5f);
+    processor.getStateInformation (saved[1]);
+
+    int which = 0;
+
+    // Alternates two states, so every restore also sets a parameter.
+    for (auto _ : state)
+    {
+        processor.setStateInformation (saved[which].getData(), (int) saved[which].getSize());
+        which ^= 1;
+    }
+}
+
+void timerPass (benchmark::State& state)
+{
+    StateEnvironment::ensure();
+    DovuvaruvAudioProcessor processor;
+    auto& tree = dynamic_cast<GuardedValueTreeState&> (processor.getValueTreeState());
+    auto* parameter = processor.getParameters()[0];
+    float value = 0.0f;
+
+    // One parameter changed before each pass, as while a knob turns.
+    for (auto _ : state)
+    {
+        value = value > 0.5f ? 0.25f : 0.75f;
+        parameter->setValueNotifyingHost (value);
+        tree.flushPendingValues();
+    }
+}
+} // namespace
+
+BENCHMARK (stateSave);
+BENCHMARK (stateRestore);
+BENCHMARK (timerPass);
