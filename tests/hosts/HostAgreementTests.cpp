@@ -5,7 +5,7 @@
 
 #include "hosts/HostExpectations.h"
 #include "hosts/HostRun.h"
-#include "hosts/Vst3Host.h"
+#include "vst3host/Vst3Host.h"
 
 using namespace veltraxon::hosts;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hosts/HostExpectations.h"
-#include "hosts/Vst3Host.h"
+#include "vst3host/Vst3Host.h"
 
 using namespace veltraxon::hosts;
 
