@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CompressorEngine.h"
+#include "support/StereoSignals.h"
 
 #include <cmath>
 #include <cstdint>
@@ -15,45 +16,10 @@ namespace
 constexpr float sampleRate = 48000.0f;
 constexpr int blockSize = 512;
 
-/** Two seconds of programme-like stereo: tones, noise and hits whose level swells across the threshold. */
-struct Programme
+/** Two seconds of programme-like stereo at the benchmark's rate. */
+const veltraxon::test::StereoSignal& programme()
 {
-    std::vector<float> left, right, key;
-
-    Programme()
-    {
-        const int numSamples = (int) sampleRate * 2;
-        left.resize ((size_t) numSamples);
-        right.resize ((size_t) numSamples);
-        key.resize ((size_t) numSamples);
-
-        uint32_t state = 987654321u;
-        auto noise = [&state]
-        {
-            state = state * 1664525u + 1013904223u;
-            return (float) (state >> 8) / 8388608.0f - 1.0f;
-        };
-
-        const double twoPi = 6.283185307179586;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double t = i / (double) sampleRate;
-            const double swellDb = -36.0 + 30.0 * (0.5 + 0.5 * std::sin (twoPi * 0.9 * t));
-            const double swell = std::pow (10.0, swellDb / 20.0);
-            const double hit = (i % 12000) < 600 ? 4.0 * std::exp (-(i % 12000) / 120.0) : 0.0;
-            const double tone = 0.6 * std::sin (twoPi * 220.0 * t) + 0.3 * std::sin (twoPi * 1375.0 * t);
-
-            left[(size_t) i] = (float) (swell * (tone + 0.2 * noise() + hit * noise()));
-            right[(size_t) i] = (float) (swell * (0.8 * tone + 0.2 * noise() + hit * noise()));
-            key[(size_t) i] = (float) (swell * (0.5 * tone + hit));
-        }
-    }
-};
-
-const Programme& programme()
-{
-    static const Programme p;
+    static const auto p = veltraxon::test::makeProgramme ((int) sampleRate * 2, sampleRate);
     return p;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DovuvaruvAudioProcessor.h"
 #include "KeyPath.h"
+#include "support/StereoSignals.h"
 
 #include <cmath>
 #include <cstdint>
@@ -55,44 +56,12 @@ private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInit;
 };
 
-/** Two seconds of programme-like stereo: tones, noise and hits whose level swells across the threshold. */
-struct Programme
+/** Two seconds of programme-like stereo at the benchmark's rate. */
+const veltraxon::test::StereoSignal& programme()
 {
-    std::vector<float> left, right;
-
-    Programme()
-    {
-        const auto numSamples = (size_t) sampleRate * 2;
-        left.resize (numSamples);
-        right.resize (numSamples);
-
-        uint32_t state = 987654321u;
-        auto noise = [&state]
-        {
-            state = state * 1664525u + 1013904223u;
-            return (float) (state >> 8) / 8388608.0f - 1.0f;
-        };
-
-        const double twoPi = 6.283185307179586;
-
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            const double t = (double) i / sampleRate;
-            const double swell = std::pow (10.0, (-36.0 + 30.0 * (0.5 + 0.5 * std::sin (twoPi * 0.9 * t))) / 20.0);
-            const double hit = (i % 12000) < 600 ? 4.0 * std::exp (-(double) (i % 12000) / 120.0) : 0.0;
-            const double tone = 0.6 * std::sin (twoPi * 220.0 * t) + 0.3 * std::sin (twoPi * 1375.0 * t);
-
-            left[i] = (float) (swell * (tone + 0.2 * noise() + hit * noise()));
-            right[i] = (float) (swell * (0.8 * tone + 0.2 * noise() + hit * noise()));
-        }
-    }
-
-    static const Programme& get()
-    {
-        static const Programme programme;
-        return programme;
-    }
-};
+    static const auto p = veltraxon::test::makeProgramme ((int) sampleRate * 2, sampleRate);
+    return p;
+}
 
 void setParameter (juce::AudioProcessor& processor, const char* id, float value)
 {
@@ -124,7 +93,7 @@ void processorCost (benchmark::State& state)
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
 
-    const auto& input = Programme::get();
+    const auto& input = programme();
     const auto length = input.left.size();
 
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -162,7 +131,7 @@ void processorCost (benchmark::State& state)
 void keyCatchUpCost (benchmark::State& state)
 {
     constexpr int blockSize = 512;
-    const auto& input = Programme::get();
+    const auto& input = programme();
     const auto& row = SignalChain::getFreqRow (1.0f);
     KeyPath key;
     key.prepare (sampleRate, blockSize);
@@ -187,7 +156,7 @@ void keyCatchUpCost (benchmark::State& state)
 void oversampling8xUpAndDownCost (benchmark::State& state)
 {
     constexpr int blockSize = 512;
-    const auto& input = Programme::get();
+    const auto& input = programme();
     const auto ours = state.range (0) != 0;
     const auto fusedStages = state.range (0) == 2;
 
@@ -242,7 +211,7 @@ void oversampling8xUpAndDownCost (benchmark::State& state)
 void keyLadderCost (benchmark::State& state)
 {
     constexpr int blockSize = 512;
-    const auto& input = Programme::get();
+    const auto& input = programme();
     const auto ours = state.range (0) != 0;
     const juce::dsp::ProcessSpec spec { sampleRate, blockSize, 1 };
 

@@ -96,5 +96,5 @@ add_custom_target (ArtworkContactSheet
 if (VELTRAXON_TESTS)
     add_test (NAME ArtworkGenerator.ReproducesTheCommittedArtworkPixelForPixel
               COMMAND ArtworkGenerator --check "${VELTRAXON_ARTWORK_DIR}" "${PROJECT_BINARY_DIR}/artwork-check")
-    set_tests_properties (ArtworkGenerator.ReproducesTheCommittedArtworkPixelForPixel PROPERTIES TIMEOUT 600)
+    set_tests_properties (ArtworkGenerator.ReproducesTheCommittedArtworkPixelForPixel PROPERTIES TIMEOUT 600 LABELS artwork)
 endif()

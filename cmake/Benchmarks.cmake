@@ -8,3 +8,5 @@ file (GLOB VELTRAXON_BENCHMARK_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/
 
 add_executable (VeltraxonBenchmarks ${VELTRAXON_BENCHMARK_SOURCES})
 target_link_libraries (VeltraxonBenchmarks PRIVATE Veltraxon veltraxon_warnings benchmark::benchmark)
+# The benchmarks run on the tests' signals (tests/support/).
+target_include_directories (VeltraxonBenchmarks PRIVATE "${PROJECT_SOURCE_DIR}/tests")

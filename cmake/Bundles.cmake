@@ -41,11 +41,12 @@ if (TARGET VeltraxonHostTests)
         VELTRAXON_VST3_BINARY="$<TARGET_FILE:Veltraxon_VST3>")
 
     # The LV2 editor through our entry points, on a virtual display (see cmake/EditorTests.cmake).
-    if (VELTRAXON_XVFB_RUN)
+    if (VELTRAXON_SCREEN_TESTS)
         add_test (NAME Lv2EditorOnScreen
                   COMMAND "${VELTRAXON_XVFB_RUN}" -a -s "-screen 0 1920x1080x24"
                           "$<TARGET_FILE:VeltraxonHostTests>" "--gtest_filter=Lv2Editor.*")
-        set_tests_properties (Lv2EditorOnScreen PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+        set_tests_properties (Lv2EditorOnScreen PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+                                                       LABELS "hosts;screen")
     endif()
 endif()
 

@@ -36,7 +36,7 @@ endif()
 # Editor tests in a real window, under a virtual X display.
 set (VELTRAXON_SCREEN_TESTS OFF)
 
-if (VELTRAXON_HOST_TESTS)
+if (VELTRAXON_TESTS)
     find_program (VELTRAXON_XVFB_RUN xvfb-run)
 
     if (VELTRAXON_XVFB_RUN)

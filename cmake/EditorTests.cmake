@@ -8,11 +8,13 @@ if (TARGET VeltraxonHostTests)
     add_test (NAME Vst3EditorOnScreen
               COMMAND "${VELTRAXON_XVFB_RUN}" -a -s "-screen 0 1920x1080x24"
                       "$<TARGET_FILE:VeltraxonHostTests>" "--gtest_filter=Vst3Editor.*")
-    set_tests_properties (Vst3EditorOnScreen PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    set_tests_properties (Vst3EditorOnScreen PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+                                                    LABELS "hosts;screen")
 endif()
 
 # The editor closes while a box's menu, a desktop window of its own, is open.
 add_test (NAME EditorMenusOnScreen
           COMMAND "${VELTRAXON_XVFB_RUN}" -a -s "-screen 0 1920x1080x24"
                   "$<TARGET_FILE:VeltraxonTests>" "--gtest_filter=EditorTest.ClosesWhileEitherBoxHasItsMenuOpen")
-set_tests_properties (EditorMenusOnScreen PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+set_tests_properties (EditorMenusOnScreen PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+                                                 LABELS screen)

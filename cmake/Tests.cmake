@@ -1,4 +1,14 @@
-# One GoogleTest runner for the in-process tests, grouped by area under tests/.
+# The tests, one GoogleTest executable per kind, grouped by area under tests/.
+#
+# Every ctest test carries a label that says what it needs:
+#   unit    in-process tests of the engine, processor, presets and editor (VeltraxonTests); they
+#           build and run without the bundles or the host programs, so `ctest -L unit` is quick
+#   hosts   real-binary tests: the built VST3 and LV2 loaded as hosts load them, and the host
+#           programs of tools/ run on them (VeltraxonHostTests, VeltraxonRealHostTests)
+#   screen  editors in a real window under a virtual X display (EditorTests.cmake, Bundles.cmake);
+#           those of the built bundles are labelled hosts as well
+#   artwork the artwork generator redraws the committed pictures pixel for pixel (Artwork.cmake)
+# Tests that need a tool the machine lacks are left out at configure (Dependencies.cmake).
 
 if (NOT VELTRAXON_TESTS)
     return()
@@ -7,13 +17,11 @@ endif()
 enable_testing()
 include (GoogleTest)
 
+# Everything under tests/ but the real-binary tests in tests/hosts/ (HostTests.cmake).
 file (GLOB_RECURSE VELTRAXON_TEST_SOURCES CONFIGURE_DEPENDS
       "${PROJECT_SOURCE_DIR}/tests/*.cpp"
       "${PROJECT_SOURCE_DIR}/tests/*.h")
-# Real-binary host tests build their own executables, and the in-process comparison with the real
-# hosts joins this runner only when those hosts can be built (cmake/HostTests.cmake).
 list (FILTER VELTRAXON_TEST_SOURCES EXCLUDE REGEX "/tests/hosts/")
-list (REMOVE_ITEM VELTRAXON_TEST_SOURCES "${PROJECT_SOURCE_DIR}/tests/processor/RealHostTests.cpp")
 
 # The ThreadSanitizer build runs the in-process thread tests only: no real-binary hosts, and
 # no allocation counting (its replaced operator new clashes with the sanitizer's own).
@@ -37,7 +45,7 @@ set (VELTRAXON_THREAD_TESTS
 gtest_discover_tests (VeltraxonTests
     TEST_FILTER "-${VELTRAXON_THREAD_TESTS}"
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600)
+    PROPERTIES TIMEOUT 600 LABELS unit)
 
 gtest_discover_tests (VeltraxonTests
     TEST_FILTER "${VELTRAXON_THREAD_TESTS}"

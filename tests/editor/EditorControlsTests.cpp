@@ -1,7 +1,7 @@
 // The editor's knobs, switches and oversampling box, bound to the processor's parameters.
 
 #include "EditorFixture.h"
-#include "RenderingHelpers.h"
+#include "support/Rendering.h"
 
 #include <thread>
 

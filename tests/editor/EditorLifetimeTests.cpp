@@ -1,7 +1,7 @@
 // Opening and closing the editor again and again while a host plays audio and automates parameters.
 
 #include "EditorFixture.h"
-#include "RenderingHelpers.h"
+#include "support/Rendering.h"
 
 #include <atomic>
 #include <cstdlib>

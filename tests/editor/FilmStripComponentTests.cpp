@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "FilmStripComponent.h"
-#include "editor/RenderingHelpers.h"
+#include "support/Rendering.h"
+#include "support/TestHost.h"
 
 #include <limits>
 
@@ -176,7 +177,7 @@ TEST (FilmStripComponent, RunsItsTimerAt30HzAndDrawsNothingForANullStrip)
     EXPECT_EQ (display.getTimerInterval(), 1000 / 30);
     EXPECT_TRUE (isEmpty (render (display), display.getLocalBounds()));
 
-    pumpMessages (80);
+    TestHost::pumpMessages (80);
     EXPECT_TRUE (isEmpty (render (display), display.getLocalBounds()));
 }
 

@@ -2,7 +2,8 @@
 
 #include "DovedEzerudoSimpleButton.h"
 #include "Retrotogglebutton.h"
-#include "editor/RenderingHelpers.h"
+#include "support/Rendering.h"
+#include "support/TestHost.h"
 
 using namespace veltraxon::test;
 
@@ -195,7 +196,7 @@ TEST (Retrotogglebutton, ChangesItsFaceWhenTheClickCompletesOrTheStateChangesEls
 
     button.setState (juce::Button::buttonNormal);
     button.triggerClick();
-    pumpMessages (50);
+    TestHost::pumpMessages (50);
     EXPECT_TRUE (button.getToggleState());
     EXPECT_TRUE (showsFaceAtOneToOne (render (button), { 0, 0, 62, 31 }, picture, Face::right));
 
@@ -238,7 +239,7 @@ TEST (ImageButtons, PaintNothingWithoutAPictureYetTakeClicksOverTheirWholeBounds
 
     pushButton.triggerClick();
     toggle.triggerClick();
-    pumpMessages (50);
+    TestHost::pumpMessages (50);
     EXPECT_EQ (clicks, 1);
     EXPECT_TRUE (toggle.getToggleState());
 }

@@ -2,7 +2,7 @@
 
 #include "CustomLookAndFeel.h"
 #include "EmbeddedArtwork.h"
-#include "editor/RenderingHelpers.h"
+#include "support/Rendering.h"
 
 #include <limits>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "EmbeddedArtwork.h"
 #include "MeterComponent.h"
-#include "editor/RenderingHelpers.h"
+#include "support/Rendering.h"
 
 #include <limits>
 

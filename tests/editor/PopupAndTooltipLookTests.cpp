@@ -2,7 +2,7 @@
 
 #include "CustomLookAndFeelTT.h"
 #include "PresetLookAndFeel.h"
-#include "editor/RenderingHelpers.h"
+#include "support/Rendering.h"
 
 using namespace veltraxon::test;
 

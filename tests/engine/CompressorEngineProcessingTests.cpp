@@ -2,7 +2,8 @@
 
 #include "CompressorEngine.h"
 #include "CompressorEngineImpl.h"
-#include "EngineTestSupport.h"
+#include "support/FloatingPointMode.h"
+#include "support/StereoSignals.h"
 
 #include <cmath>
 #include <string>

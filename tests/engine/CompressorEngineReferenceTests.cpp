@@ -4,7 +4,8 @@
 #include "CompressorEngineBiquad.h"
 #include "CompressorEngineImpl.h"
 #include "CompressorEngineSmoothing.h"
-#include "EngineTestSupport.h"
+#include "support/FloatingPointMode.h"
+#include "support/StereoSignals.h"
 
 #include <algorithm>
 #include <cmath>

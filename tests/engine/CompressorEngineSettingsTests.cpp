@@ -2,7 +2,8 @@
 
 #include "CompressorEngine.h"
 #include "CompressorEngineImpl.h"
-#include "EngineTestSupport.h"
+#include "support/FloatingPointMode.h"
+#include "support/StereoSignals.h"
 
 #include <algorithm>
 #include <functional>
@@ -12,7 +13,7 @@ using veltraxon::test::ScopedFloatingPointMode;
 
 namespace
 {
-void runSignal (CompressorEngine& engine, const veltraxon::test::VariedSignal& signal, std::vector<float>& outLeft, std::vector<float>& outRight)
+void runSignal (CompressorEngine& engine, const veltraxon::test::StereoSignal& signal, std::vector<float>& outLeft, std::vector<float>& outRight)
 {
     outLeft = signal.left;
     outRight = signal.right;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "CompressorEngineSmoothing.h"
+#include "support/Noise.h"
 
 #include <cmath>
-#include <cstdint>
 
 TEST (TimeConstantRule, GivesTheReferenceCoefficientsAt44100Hz)
 {
@@ -201,12 +201,8 @@ TEST (EnvelopeFollower, StepsWithANewReleaseTimeExactlyAsSettingItFirstWould)
     EnvelopeFollower lazy (1.0f, 50.0f, logConstant99Percent, 0.0f);
     EnvelopeFollower eager (1.0f, 50.0f, logConstant99Percent, 0.0f);
 
-    uint32_t state = 7u;
-    auto next = [&state]
-    {
-        state = state * 1664525u + 1013904223u;
-        return (float) (state >> 8) / 16777216.0f;
-    };
+    veltraxon::test::LcgNoise noise (7u);
+    auto next = [&noise] { return noise.nextUnit(); };
 
     for (int i = 0; i < 20000; ++i)
     {

@@ -5,9 +5,11 @@
 
 #include "hosts/HostExpectations.h"
 #include "hosts/HostRun.h"
-#include "hosts/Vst3Host.h"
+#include "support/Signals.h"
+#include "vst3host/Vst3Host.h"
 
 using namespace veltraxon::hosts;
+using namespace veltraxon::test;
 
 namespace
 {
@@ -62,7 +64,7 @@ TEST (HostAgreement, Vst3AndLv2GiveTheSameSamplesAndLatencyForTheSameSettingsAnd
          {{"os", 3.0f}, {"knob1", 50.0f}, {"knob2", 6.0f}, {"knob6", 6.0f}}},
     };
 
-    const auto input = makeTestSignal (2, 6000, sampleRate);
+    const auto input = burstOverTone (2, 6000, sampleRate);
 
     for (const auto& c : cases)
     {
@@ -85,7 +87,7 @@ TEST (HostAgreement, Vst3AndLv2GiveTheSameSamplesAndLatencyForTheSameSettingsAnd
 
 TEST (HostAgreement, TheVst3HostProgramProcessesMonoAsMono)
 {
-    const auto input = makeTestSignal (1, 3000, sampleRate);
+    const auto input = burstOverTone (1, 3000, sampleRate);
     const auto vst3 = processWithHost (vst3Host(), input, sampleRate, {{"knob3", 15.0f}}, 256);
     const auto inProcess = processInThisProcess (input, {{"knob3", 15.0f}}, 256);
 
@@ -97,7 +99,7 @@ TEST (HostAgreement, TheVst3HostProgramProcessesMonoAsMono)
 
 TEST (HostAgreement, BothHostProgramsRefuseAParameterThePluginDoesNotHave)
 {
-    const auto input = makeTestSignal (2, 512, sampleRate);
+    const auto input = burstOverTone (2, 512, sampleRate);
 
     for (const auto& program : {lv2Host(), vst3Host()})
     {

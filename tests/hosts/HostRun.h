@@ -3,9 +3,8 @@
 // Runs one of the offline host programs (veltraxon-lv2host, veltraxon-vst3host) on a buffer and
 // hands back what the real binary made of it, so any test can compare a host's output with its own.
 // Needs only juce_core and juce_audio_formats; the tool and bundle paths come from the build
-// (cmake/HostTests.cmake defines them for VeltraxonTests and VeltraxonHostTests). A target that
-// uses this header also needs the programs and bundles built first: VeltraxonHostTests depends on
-// them; give VeltraxonTests the same add_dependencies when a test there starts to use it.
+// (cmake/HostTests.cmake defines them for the real-binary test executables, which also have the
+// programs and bundles built first).
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

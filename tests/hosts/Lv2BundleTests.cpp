@@ -6,8 +6,10 @@
 
 #include "hosts/HostExpectations.h"
 #include "hosts/HostRun.h"
+#include "support/Signals.h"
 
 using namespace veltraxon::hosts;
+using namespace veltraxon::test;
 
 namespace
 {
@@ -59,7 +61,7 @@ TEST (Lv2Bundle, EachOversamplingMenuEntrySentAsItsValueGivesTheLatencyOfItsLabe
     ASSERT_EQ (menu.size(), 4u);
 
     const auto sampleRate = 44100.0;
-    const auto input = makeTestSignal (2, 1024, sampleRate);
+    const auto input = burstOverTone (2, 1024, sampleRate);
 
     for (const auto& [label, value] : menu)
     {

@@ -4,8 +4,10 @@
 
 #include "hosts/HostExpectations.h"
 #include "hosts/HostRun.h"
+#include "support/Signals.h"
 
 using namespace veltraxon::hosts;
+using namespace veltraxon::test;
 
 namespace
 {
@@ -137,7 +139,7 @@ TEST (Lv2Plugin, ProcessesAShortSignalToFiniteSoundOfTheSameLengthAtEveryBlockSi
         int blockSize, oversampling;
     } cases[] = {{512, 0}, {1, 0}, {1, 3}, {100, 1}};
 
-    const auto input = makeTestSignal (2, 4410, sampleRate);
+    const auto input = burstOverTone (2, 4410, sampleRate);
 
     for (const auto& c : cases)
     {
@@ -157,7 +159,7 @@ TEST (Lv2Plugin, ProcessesAShortSignalToFiniteSoundOfTheSameLengthAtEveryBlockSi
 
 TEST (Lv2Plugin, ReportsTheLatencyOfEachOversamplingChoiceOnItsLatencyPort)
 {
-    const auto input = makeTestSignal (2, 1024, sampleRate);
+    const auto input = burstOverTone (2, 1024, sampleRate);
 
     for (const int choice : {0, 1, 2, 3})
     {

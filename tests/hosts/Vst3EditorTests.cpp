@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "hosts/Vst3Host.h"
+// JUCE comes before the X11 headers, whose macros clash with its names.
+#include "vst3host/Vst3Host.h"
+
 #include "support/CommonSettingsGuard.h"
 #include "support/XErrorTolerance.h"
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "hosts/HostExpectations.h"
-#include "hosts/Vst3Host.h"
+#include "vst3host/Vst3Host.h"
+#include "support/Signals.h"
 
 using namespace veltraxon::hosts;
+using namespace veltraxon::test;
 
 namespace
 {
@@ -263,7 +265,7 @@ TEST_F (Vst3Plugin, AChunkThatIsNotItsStateLeavesEveryParameterAsItWas)
             EXPECT_NEAR (plainValueOf (*plugin, id), value, 1.0e-3f) << id;
     }
 
-    auto signal = makeTestSignal (2, 2048, sampleRate);
+    auto signal = burstOverTone (2, 2048, sampleRate);
     processInBlocks (*plugin, signal, 512);
     EXPECT_TRUE (allFinite (signal));
 }
@@ -291,7 +293,7 @@ TEST_F (Vst3Plugin, ProcessesAShortSignalToFiniteSoundAtEveryBlockSizeAndWidth)
         juce::String error;
         ASSERT_TRUE (applySettings (*plugin, {{"os", static_cast<float> (c.oversampling)}}, error)) << error;
 
-        const auto input = makeTestSignal (c.channels, 4410, sampleRate);
+        const auto input = burstOverTone (c.channels, 4410, sampleRate);
         auto output = input;
         processInBlocks (*plugin, output, c.blockSize);
         plugin->releaseResources();
@@ -331,7 +333,7 @@ TEST_F (Vst3Plugin, TheHostsBypassPassesTheInputThroughUntouchedAndUndelayed)
     ASSERT_NE (bypass, nullptr);
     bypass->setValueNotifyingHost (1.0f);
 
-    const auto input = makeTestSignal (2, 4096, sampleRate);
+    const auto input = burstOverTone (2, 4096, sampleRate);
     auto output = input;
     processInBlocks (*plugin, output, 512);
 

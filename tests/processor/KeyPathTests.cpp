@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KeyPath.h"
-#include "engine/EngineTestSupport.h"
+#include "support/StereoSignals.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -118,7 +118,7 @@ int mismatchesOf (const Case& c)
 }
 
 /** Samples until a ladder started silent gives bit for bit what the warm one gives, or -1. */
-int coldLadderCatchesUpAfter (double rate, int freqStep, const VariedSignal& signal, int coldStart, int limit)
+int coldLadderCatchesUpAfter (double rate, int freqStep, const StereoSignal& signal, int coldStart, int limit)
 {
     KeyFilter warm, cold;
     const auto& row = SignalChain::getFreqRow ((float) freqStep);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ReferenceChain.h"
-#include "engine/EngineTestSupport.h"
+#include "support/StereoSignals.h"
 #include "support/TestHost.h"
 
 #include <algorithm>

@@ -5,13 +5,6 @@
 #include <functional>
 #include <set>
 
-namespace juce
-{
-// The message loop's own single step; the build does not enable modal loops,
-// so MessageManager::runDispatchLoopUntil is not there to call.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace veltraxon::test
 {
 /** The colour that marks frame k of a coded film strip: opaque, and distinct for k in 0..255. */
@@ -111,15 +104,5 @@ inline std::set<int> framesShown (const juce::Image& image, juce::Rectangle<int>
             frames.insert (frameOfPixel (image.getPixelAt (x, y)));
 
     return frames;
-}
-
-/** Runs the message loop for a while so that timers fire. */
-inline void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
 }
 } // namespace veltraxon::test

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "hosts/HostRun.h"
+#include "support/Signals.h"
 #include "support/TestHost.h"
 
-#include <cstring>
 #include <map>
 
 #if ! defined(VELTRAXON_LV2HOST) || ! defined(VELTRAXON_VST3HOST)
@@ -19,26 +19,6 @@ using namespace veltraxon;
 namespace
 {
 constexpr double sampleRate = 44100.0;
-
-juce::AudioBuffer<float> programme (int channels, int length)
-{
-    juce::AudioBuffer<float> buffer (channels, length);
-    juce::Random random (4711);
-
-    for (int channel = 0; channel < channels; ++channel)
-    {
-        for (int i = 0; i < length; ++i)
-        {
-            const auto t = (double) i / sampleRate;
-            const auto swell = 0.05 + 0.9 * std::pow (std::sin (juce::MathConstants<double>::pi * t * 3.0), 2.0);
-            const auto tone = std::sin (juce::MathConstants<double>::twoPi * (channel == 0 ? 110.0 : 165.0) * t);
-            const auto click = (i % 2205) < 30 ? 0.8 * (random.nextFloat() - 0.5f) : 0.0;
-            buffer.setSample (channel, i, (float) (swell * tone + click));
-        }
-    }
-
-    return buffer;
-}
 
 /** The same run in this process, through the test host. */
 juce::AudioBuffer<float> processHere (const juce::AudioBuffer<float>& input, const std::map<juce::String, float>& settings,
@@ -52,21 +32,6 @@ juce::AudioBuffer<float> processHere (const juce::AudioBuffer<float>& input, con
     auto output = host.render (input, blockSize);
     latency = host.getLatencySamples();
     return output;
-}
-
-/** Samples that differ in any bit, the sign of a zero included. */
-int countDifferentSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return -1;
-
-    int differences = 0;
-
-    for (int channel = 0; channel < a.getNumChannels(); ++channel)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            differences += std::memcmp (a.getReadPointer (channel) + i, b.getReadPointer (channel) + i, sizeof (float)) != 0 ? 1 : 0;
-
-    return differences;
 }
 
 struct Case
@@ -98,21 +63,21 @@ TEST (RealHosts, TheBuiltBundlesSoundExactlyLikeTheProcessorInTheTestHostAndRepo
             SCOPED_TRACE (testing::Message() << c.label << ", blocks of " << blockSize);
 
             // Blocks of one sample take the host programs a while; a shorter signal says as much.
-            const auto input = programme (c.channels, blockSize == 1 ? 3000 : c.length);
+            const auto input = test::swellsWithClicks (c.channels, blockSize == 1 ? 3000 : c.length, sampleRate);
 
             int latency = -1;
             const auto here = processHere (input, c.settings, blockSize, latency);
 
             const auto vst3 = hosts::processWithHost (hosts::vst3Host(), input, sampleRate, c.settings, blockSize);
             ASSERT_TRUE (vst3.ok) << vst3.log;
-            EXPECT_EQ (countDifferentSamples (vst3.samples, here), 0);
+            EXPECT_EQ (test::countDifferentSamples (vst3.samples, here), 0);
             EXPECT_EQ (vst3.latency, latency);
 
             if (c.withLv2)
             {
                 const auto lv2 = hosts::processWithHost (hosts::lv2Host(), input, sampleRate, c.settings, blockSize);
                 ASSERT_TRUE (lv2.ok) << lv2.log;
-                EXPECT_EQ (countDifferentSamples (lv2.samples, here), 0);
+                EXPECT_EQ (test::countDifferentSamples (lv2.samples, here), 0);
                 EXPECT_EQ (lv2.latency, latency);
             }
         }
