@@ -8,6 +8,8 @@
 #   screen  editors in a real window under a virtual X display (EditorTests.cmake, Bundles.cmake);
 #           those of the built bundles are labelled hosts as well
 #   artwork the artwork generator redraws the committed pictures pixel for pixel (Artwork.cmake)
+#   threads unit tests of the state shared between threads (state calls, presets, the box, the
+#           editor's lifetime, the stress runs); the ThreadSanitizer run picks them by it
 # Tests that need a tool the machine lacks are left out at configure (Dependencies.cmake).
 
 if (NOT VELTRAXON_TESTS)
@@ -26,7 +28,7 @@ list (FILTER VELTRAXON_TEST_SOURCES EXCLUDE REGEX "/tests/hosts/")
 # The ThreadSanitizer build runs the in-process thread tests only: no real-binary hosts, and
 # no allocation counting (its replaced operator new clashes with the sanitizer's own).
 if (VELTRAXON_THREAD_SANITIZER)
-    list (FILTER VELTRAXON_TEST_SOURCES EXCLUDE REGEX "/tests/processor/(RealHostTests|RealTimeSafetyTests).cpp$")
+    list (FILTER VELTRAXON_TEST_SOURCES EXCLUDE REGEX "/tests/processor/RealTimeSafetyTests.cpp$")
     list (FILTER VELTRAXON_TEST_SOURCES EXCLUDE REGEX "/tests/support/AllocationCounter.(cpp|h)$")
 endif()
 
@@ -37,8 +39,7 @@ target_compile_definitions (VeltraxonTests PRIVATE
     VELTRAXON_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELTRAXON_BINARY_DIR="${PROJECT_BINARY_DIR}")
 
-# The tests of the state shared between threads (state calls, presets, the box, the editor's
-# lifetime, the stress runs) carry the label "threads"; the ThreadSanitizer run picks them by it.
+# The unit tests that also carry the label threads.
 set (VELTRAXON_THREAD_TESTS
      "ProcessorState.*:ProcessorStateThreads.*:*StateStress.*:*PresetSaveTiming.*:PresetManager.*:PresetBox*:EditorPresetButtons.*:EditorTest.OpensAndCloses*")
 
@@ -50,7 +51,7 @@ gtest_discover_tests (VeltraxonTests
 gtest_discover_tests (VeltraxonTests
     TEST_FILTER "${VELTRAXON_THREAD_TESTS}"
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600 LABELS threads)
+    PROPERTIES TIMEOUT 600 LABELS "unit;threads")
 
 if (VELTRAXON_HOST_TESTS AND NOT VELTRAXON_THREAD_SANITIZER)
     include ("${PROJECT_SOURCE_DIR}/cmake/HostTests.cmake")
