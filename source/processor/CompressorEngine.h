@@ -88,5 +88,8 @@ public:
     const CompressorEngineImpl& getImplementation() const noexcept { return *impl; }
 
 private:
+    // The tests' way in to the implementation's state.
+    friend struct EngineProbe;
+
     CompressorEngineImpl* impl;
 };

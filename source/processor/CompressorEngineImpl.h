@@ -147,6 +147,9 @@ public:
     bool isAutomaticReleaseOn() const noexcept { return automaticRelease; }
 
 private:
+    // The tests' way in to the state they compare.
+    friend struct EngineProbe;
+
     void redesignPrefilter() noexcept;
 
     template <bool prefilter, bool keyed, bool automatic>

@@ -67,6 +67,9 @@ public:
     const CompressorEngine& getCompressor() const noexcept { return compressor; }
 
 private:
+    // The tests' way in to the engine's state.
+    friend struct EngineProbe;
+
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     CompressorChain::Settings readSettings() const noexcept;
