@@ -84,9 +84,9 @@ public:
     /** In dB. */
     void setOutputGainDb (float gainDb) noexcept;
 
-    /** The implementation, for inspection. */
-    const CompressorEngineImpl& getImplementation() const noexcept { return *impl; }
-
 private:
+    // The tests' way in to the implementation's state.
+    friend struct EngineProbe;
+
     CompressorEngineImpl* impl;
 };

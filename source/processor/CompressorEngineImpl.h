@@ -26,23 +26,6 @@ public:
     /** Gain change of the last processed sample in dB, 0 or negative. */
     float getGainDb() const noexcept { return gain; }
 
-    float getRatio() const noexcept { return ratio; }
-
-    /** In dB. */
-    float getThreshold() const noexcept { return threshold; }
-    float getKneeWidth() const noexcept { return kneeWidth; }
-    float getKneeLow() const noexcept { return kneeLow; }
-    float getKneeHigh() const noexcept { return kneeHigh; }
-    float getLevelFloor() const noexcept { return levelFloor; }
-
-    float getFloorAmplitude() const noexcept { return floorAmplitude; }
-    bool isKeyDetectionOn() const noexcept { return keyDetection; }
-
-    const EnvelopeFollower& getGainEnvelope() const noexcept { return gainEnvelope; }
-    const TimeConstantSmoother& getRmsSmoother() const noexcept { return rmsSmoother; }
-    const TimeConstantSmoother& getRatioSmoother() const noexcept { return ratioSmoother; }
-    const TimeConstantSmoother& getThresholdSmoother() const noexcept { return thresholdSmoother; }
-
 protected:
     /** Samples per stage of a block: each stage runs every recurrence over all of its samples
         before the next, so the C math calls of one stage queue up instead of waiting on each other.
@@ -131,22 +114,10 @@ public:
     */
     void reset() noexcept;
 
-    /** Linear. */
-    float getOutputGain() const noexcept { return outputGain; }
-    const TimeConstantSmoother& getOutputSmoother() const noexcept { return outputSmoother; }
-    const BiquadSection& getLeftPrefilter() const noexcept { return leftPrefilter; }
-    const BiquadSection& getRightPrefilter() const noexcept { return rightPrefilter; }
-
-    /** In Hz. */
-    float getDesignSampleRate() const noexcept { return designSampleRate; }
-    float getDesignFrequency() const noexcept { return designFrequency; }
-
-    bool isPrefilterOn() const noexcept { return prefilterOn; }
-    const CrestFactorDetector& getCrestFactorDetector() const noexcept { return crestFactor; }
-    const EnvelopeFollower& getReleaseTimeFollower() const noexcept { return releaseTimeFollower; }
-    bool isAutomaticReleaseOn() const noexcept { return automaticRelease; }
-
 private:
+    // The tests' way in to the state they compare.
+    friend struct EngineProbe;
+
     void redesignPrefilter() noexcept;
 
     template <bool prefilter, bool keyed, bool automatic>

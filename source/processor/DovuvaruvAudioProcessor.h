@@ -63,10 +63,10 @@ public:
     /** The oversampling factors offered by the "os" parameter and the editor. */
     juce::StringArray oversamplingChoices { "off", "2x", "4x", "8x" };
 
-    /** The gain-reduction engine, for inspection. */
-    const CompressorEngine& getCompressor() const noexcept { return compressor; }
-
 private:
+    // The tests' way in to the engine's state.
+    friend struct EngineProbe;
+
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     CompressorChain::Settings readSettings() const noexcept;

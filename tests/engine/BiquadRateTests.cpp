@@ -2,6 +2,7 @@
 
 #include "CompressorEngineBiquad.h"
 #include "CompressorEngineImpl.h"
+#include "support/EngineProbe.h"
 
 #include <cmath>
 #include <complex>
@@ -107,9 +108,9 @@ TEST (BiquadDesignAtEngineRates, KeepsTheSinglePrecisionDesignBitForBitUpTo384kH
         CompressorEngineImpl impl;
         impl.setSampleRate (row.sampleRate);
         impl.setPrefilter (0);
-        EXPECT_FALSE (impl.getLeftPrefilter().stateVariable);
-        EXPECT_EQ (bitsOf (impl.getLeftPrefilter().a1), row.bits[1]);
-        EXPECT_EQ (bitsOf (impl.getRightPrefilter().b0), row.bits[3]);
+        EXPECT_FALSE (EngineProbe::leftPrefilter (impl).stateVariable);
+        EXPECT_EQ (bitsOf (EngineProbe::leftPrefilter (impl).a1), row.bits[1]);
+        EXPECT_EQ (bitsOf (EngineProbe::rightPrefilter (impl).b0), row.bits[3]);
     }
 
     // Every engine rate up to 384 kHz behind the common host rates keeps the direct form, whatever the prefilter frequency.

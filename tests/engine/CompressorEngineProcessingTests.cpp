@@ -4,6 +4,7 @@
 #include "CompressorEngineImpl.h"
 #include "support/FloatingPointMode.h"
 #include "support/StereoSignals.h"
+#include "support/EngineProbe.h"
 
 #include <cmath>
 #include <string>
@@ -177,7 +178,7 @@ TEST (CompressorEngineProcessing, MonoMatchesStereoWithTheSampleOnBothChannels)
         }
 
         // The right section ran on the copy.
-        EXPECT_EQ (mono.getImplementation().getRightPrefilter().y1, stereo.getImplementation().getRightPrefilter().y1);
+        EXPECT_EQ (EngineProbe::rightPrefilter (mono).y1, EngineProbe::rightPrefilter (stereo).y1);
     }
 }
 
@@ -227,8 +228,6 @@ TEST (CompressorEngineProcessing, DrivesTheAutomaticReleaseFromTheCrestFactor)
         engine.setRatioIndex (1);
         engine.setReleaseIndex (5);
 
-        const auto& impl = engine.getImplementation();
-
         for (int i = 0; i < 44100 * 5; ++i)
         {
             const float key = c.pulseEvery > 0 && i % c.pulseEvery == 0 ? 1.0f : 0.0f;
@@ -241,8 +240,8 @@ TEST (CompressorEngineProcessing, DrivesTheAutomaticReleaseFromTheCrestFactor)
                 engine.setReleaseIndex (5);
         }
 
-        EXPECT_NEAR (impl.getReleaseTimeFollower().getValue(), c.expectedReleaseMs, c.tolerance);
-        EXPECT_EQ (impl.getGainEnvelope().getReleaseTime(), impl.getReleaseTimeFollower().getValue());
+        EXPECT_NEAR (EngineProbe::releaseTimeFollower (engine).getValue(), c.expectedReleaseMs, c.tolerance);
+        EXPECT_EQ (EngineProbe::gainEnvelope (engine).getReleaseTime(), EngineProbe::releaseTimeFollower (engine).getValue());
     }
 }
 
@@ -251,7 +250,7 @@ TEST (CompressorEngineProcessing, LengthensTheAutomaticReleaseFromZeroAtFirst)
     ScopedFloatingPointMode mode;
     CompressorEngine engine;
     engine.setReleaseIndex (5);
-    const auto& follower = engine.getImplementation().getReleaseTimeFollower();
+    const auto& follower = EngineProbe::releaseTimeFollower (engine);
 
     // Rising toward 2400 ms with a 100 ms time: 63 % after 4410 samples.
     runConstant (engine, 4410, 0.0f, 0.0f, 0.0f, false);
@@ -295,7 +294,7 @@ TEST (CompressorEngineProcessing, ReportsTheGainOfTheLastSample)
         engine.processStereo (&l, &r, 0.0f);
 
         // The output is the input times the reported gain and the output smoother.
-        const float outputGain = engine.getImplementation().getOutputSmoother().getCurrentValue();
+        const float outputGain = EngineProbe::outputSmoother (engine).getCurrentValue();
         ASSERT_NEAR (l, before * std::pow (10.0f, engine.getGainDb() / 20.0f) * outputGain, 1.0e-6f + std::abs (before) * 1.0e-5f)
             << "sample " << i;
     }

@@ -2,10 +2,10 @@
 
 #include "CompressorEngine.h"
 #include "CompressorEngineBiquad.h"
-#include "CompressorEngineImpl.h"
 #include "CompressorEngineSmoothing.h"
 #include "support/FloatingPointMode.h"
 #include "support/StereoSignals.h"
+#include "support/EngineProbe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -441,31 +441,30 @@ struct BlockScenario
 // shows only much later (a smoother's previous value, a stale release time) is caught at once.
 std::string firstStateDifference (const CompressorEngine& engine, const ReferenceEngine& reference)
 {
-    const auto& impl = engine.getImplementation();
     const std::pair<const char*, std::pair<float, float>> values[] = {
         { "gain", { engine.getGainDb(), reference.gain } },
-        { "envelope", { impl.getGainEnvelope().getValue(), reference.envelope.getValue() } },
-        { "envelope release time", { impl.getGainEnvelope().getReleaseTime(), reference.envelope.getReleaseTime() } },
-        { "envelope release coefficient", { impl.getGainEnvelope().getReleaseCoefficient(), reference.envelope.getReleaseCoefficient() } },
-        { "release-time follower", { impl.getReleaseTimeFollower().getValue(), reference.releaseFollower.getValue() } },
-        { "crest peak", { impl.getCrestFactorDetector().peak, reference.crest.peak } },
-        { "crest mean", { impl.getCrestFactorDetector().mean, reference.crest.mean } },
-        { "rms", { impl.getRmsSmoother().getCurrentValue(), reference.rms.getCurrentValue() } },
-        { "rms previous", { impl.getRmsSmoother().getPreviousValue(), reference.rms.getPreviousValue() } },
-        { "threshold", { impl.getThresholdSmoother().getCurrentValue(), reference.thresholdSmoother.getCurrentValue() } },
-        { "threshold previous", { impl.getThresholdSmoother().getPreviousValue(), reference.thresholdSmoother.getPreviousValue() } },
-        { "ratio", { impl.getRatioSmoother().getCurrentValue(), reference.ratioSmoother.getCurrentValue() } },
-        { "ratio previous", { impl.getRatioSmoother().getPreviousValue(), reference.ratioSmoother.getPreviousValue() } },
-        { "output", { impl.getOutputSmoother().getCurrentValue(), reference.output.getCurrentValue() } },
-        { "output previous", { impl.getOutputSmoother().getPreviousValue(), reference.output.getPreviousValue() } },
-        { "left x1", { impl.getLeftPrefilter().x1, reference.left.x1 } },
-        { "left x2", { impl.getLeftPrefilter().x2, reference.left.x2 } },
-        { "left y1", { impl.getLeftPrefilter().y1, reference.left.y1 } },
-        { "left y2", { impl.getLeftPrefilter().y2, reference.left.y2 } },
-        { "right x1", { impl.getRightPrefilter().x1, reference.right.x1 } },
-        { "right x2", { impl.getRightPrefilter().x2, reference.right.x2 } },
-        { "right y1", { impl.getRightPrefilter().y1, reference.right.y1 } },
-        { "right y2", { impl.getRightPrefilter().y2, reference.right.y2 } },
+        { "envelope", { EngineProbe::gainEnvelope (engine).getValue(), reference.envelope.getValue() } },
+        { "envelope release time", { EngineProbe::gainEnvelope (engine).getReleaseTime(), reference.envelope.getReleaseTime() } },
+        { "envelope release coefficient", { EngineProbe::gainEnvelope (engine).getReleaseCoefficient(), reference.envelope.getReleaseCoefficient() } },
+        { "release-time follower", { EngineProbe::releaseTimeFollower (engine).getValue(), reference.releaseFollower.getValue() } },
+        { "crest peak", { EngineProbe::crestFactorDetector (engine).peak, reference.crest.peak } },
+        { "crest mean", { EngineProbe::crestFactorDetector (engine).mean, reference.crest.mean } },
+        { "rms", { EngineProbe::rmsSmoother (engine).getCurrentValue(), reference.rms.getCurrentValue() } },
+        { "rms previous", { EngineProbe::rmsSmoother (engine).getPreviousValue(), reference.rms.getPreviousValue() } },
+        { "threshold", { EngineProbe::thresholdSmoother (engine).getCurrentValue(), reference.thresholdSmoother.getCurrentValue() } },
+        { "threshold previous", { EngineProbe::thresholdSmoother (engine).getPreviousValue(), reference.thresholdSmoother.getPreviousValue() } },
+        { "ratio", { EngineProbe::ratioSmoother (engine).getCurrentValue(), reference.ratioSmoother.getCurrentValue() } },
+        { "ratio previous", { EngineProbe::ratioSmoother (engine).getPreviousValue(), reference.ratioSmoother.getPreviousValue() } },
+        { "output", { EngineProbe::outputSmoother (engine).getCurrentValue(), reference.output.getCurrentValue() } },
+        { "output previous", { EngineProbe::outputSmoother (engine).getPreviousValue(), reference.output.getPreviousValue() } },
+        { "left x1", { EngineProbe::leftPrefilter (engine).x1, reference.left.x1 } },
+        { "left x2", { EngineProbe::leftPrefilter (engine).x2, reference.left.x2 } },
+        { "left y1", { EngineProbe::leftPrefilter (engine).y1, reference.left.y1 } },
+        { "left y2", { EngineProbe::leftPrefilter (engine).y2, reference.left.y2 } },
+        { "right x1", { EngineProbe::rightPrefilter (engine).x1, reference.right.x1 } },
+        { "right x2", { EngineProbe::rightPrefilter (engine).x2, reference.right.x2 } },
+        { "right y1", { EngineProbe::rightPrefilter (engine).y1, reference.right.y1 } },
+        { "right y2", { EngineProbe::rightPrefilter (engine).y2, reference.right.y2 } },
     };
 
     for (const auto& [name, pair] : values)

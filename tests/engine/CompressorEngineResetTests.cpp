@@ -4,6 +4,7 @@
 #include "CompressorEngineImpl.h"
 #include "support/FloatingPointMode.h"
 #include "support/StereoSignals.h"
+#include "support/EngineProbe.h"
 
 #include <cmath>
 #include <limits>
@@ -105,27 +106,26 @@ TEST (CompressorEngineReset, KeepsEverySettingAndTheRate)
     engine.processStereo (&left, &right, 0.5f);
     engine.reset();
 
-    const auto& impl = engine.getImplementation();
-    EXPECT_EQ (impl.getRatio(), 10.0f);
-    EXPECT_EQ (impl.getKneeWidth(), 24.0f);
-    EXPECT_EQ (impl.getThreshold(), -24.0f);
-    EXPECT_EQ (impl.getKneeLow(), -36.0f);
-    EXPECT_EQ (impl.getKneeHigh(), -12.0f);
-    EXPECT_TRUE (impl.isKeyDetectionOn());
-    EXPECT_TRUE (impl.isAutomaticReleaseOn());
-    EXPECT_TRUE (impl.isPrefilterOn());
-    EXPECT_EQ (impl.getDesignSampleRate(), sampleRate);
-    EXPECT_EQ (impl.getGainEnvelope().getSampleRate(), sampleRate);
-    EXPECT_NEAR (impl.getOutputGain(), 1.1220185f, 1.0e-6f);
+    EXPECT_EQ (EngineProbe::ratio (engine), 10.0f);
+    EXPECT_EQ (EngineProbe::kneeWidth (engine), 24.0f);
+    EXPECT_EQ (EngineProbe::threshold (engine), -24.0f);
+    EXPECT_EQ (EngineProbe::kneeLow (engine), -36.0f);
+    EXPECT_EQ (EngineProbe::kneeHigh (engine), -12.0f);
+    EXPECT_TRUE (EngineProbe::isKeyDetectionOn (engine));
+    EXPECT_TRUE (EngineProbe::isAutomaticReleaseOn (engine));
+    EXPECT_TRUE (EngineProbe::isPrefilterOn (engine));
+    EXPECT_EQ (EngineProbe::designSampleRate (engine), sampleRate);
+    EXPECT_EQ (EngineProbe::gainEnvelope (engine).getSampleRate(), sampleRate);
+    EXPECT_NEAR (EngineProbe::outputGain (engine), 1.1220185f, 1.0e-6f);
 
-    EXPECT_EQ (impl.getRatioSmoother().getCurrentValue(), 10.0f);
-    EXPECT_EQ (impl.getThresholdSmoother().getCurrentValue(), -24.0f);
-    EXPECT_EQ (impl.getOutputSmoother().getCurrentValue(), impl.getOutputGain());
-    EXPECT_EQ (impl.getRmsSmoother().getCurrentValue(), 0.0f);
-    EXPECT_EQ (impl.getGainEnvelope().getValue(), 0.0f);
-    EXPECT_EQ (impl.getReleaseTimeFollower().getValue(), 0.0f);
-    EXPECT_EQ (impl.getCrestFactorDetector().peak, 0.0f);
-    EXPECT_EQ (impl.getCrestFactorDetector().mean, 0.0f);
-    EXPECT_EQ (impl.getLeftPrefilter().y1, 0.0f);
-    EXPECT_EQ (impl.getRightPrefilter().x1, 0.0f);
+    EXPECT_EQ (EngineProbe::ratioSmoother (engine).getCurrentValue(), 10.0f);
+    EXPECT_EQ (EngineProbe::thresholdSmoother (engine).getCurrentValue(), -24.0f);
+    EXPECT_EQ (EngineProbe::outputSmoother (engine).getCurrentValue(), EngineProbe::outputGain (engine));
+    EXPECT_EQ (EngineProbe::rmsSmoother (engine).getCurrentValue(), 0.0f);
+    EXPECT_EQ (EngineProbe::gainEnvelope (engine).getValue(), 0.0f);
+    EXPECT_EQ (EngineProbe::releaseTimeFollower (engine).getValue(), 0.0f);
+    EXPECT_EQ (EngineProbe::crestFactorDetector (engine).peak, 0.0f);
+    EXPECT_EQ (EngineProbe::crestFactorDetector (engine).mean, 0.0f);
+    EXPECT_EQ (EngineProbe::leftPrefilter (engine).y1, 0.0f);
+    EXPECT_EQ (EngineProbe::rightPrefilter (engine).x1, 0.0f);
 }

@@ -4,6 +4,7 @@
 #include "CompressorEngineImpl.h"
 #include "support/FloatingPointMode.h"
 #include "support/StereoSignals.h"
+#include "support/EngineProbe.h"
 
 #include <algorithm>
 #include <functional>
@@ -35,27 +36,26 @@ void runSilence (CompressorEngine& engine, int numSamples)
 TEST (CompressorEngineSettings, StartsWithTheInitialValues)
 {
     CompressorEngine engine;
-    const auto& impl = engine.getImplementation();
 
     EXPECT_EQ (engine.getGainDb(), 0.0f);
-    EXPECT_EQ (impl.getRatio(), 1.0f);
-    EXPECT_EQ (impl.getThreshold(), 0.0f);
-    EXPECT_EQ (impl.getKneeWidth(), 0.0f);
-    EXPECT_FALSE (impl.isKeyDetectionOn());
-    EXPECT_FALSE (impl.isPrefilterOn());
-    EXPECT_FALSE (impl.isAutomaticReleaseOn());
-    EXPECT_EQ (impl.getOutputGain(), 1.0f);
-    EXPECT_EQ (impl.getLevelFloor(), -96.0f);
-    EXPECT_NEAR (impl.getFloorAmplitude(), 1.5848926e-05f, 1.0e-11f);
-    EXPECT_EQ (impl.getDesignSampleRate(), 44100.0f);
-    EXPECT_EQ (impl.getDesignFrequency(), 20.0f);
-    EXPECT_NEAR (impl.getLeftPrefilter().a1, -1.995727f, 1.0e-6f);
-    EXPECT_EQ (impl.getRightPrefilter().b1, impl.getLeftPrefilter().b1);
-    EXPECT_EQ (impl.getGainEnvelope().getAttackCoefficient(), 1.0f);
-    EXPECT_EQ (impl.getGainEnvelope().getReleaseCoefficient(), 1.0f);
-    EXPECT_EQ (impl.getRatioSmoother().getCurrentValue(), 1.0f);
-    EXPECT_EQ (impl.getOutputSmoother().getCurrentValue(), 1.0f);
-    EXPECT_EQ (impl.getReleaseTimeFollower().getValue(), 0.0f);
+    EXPECT_EQ (EngineProbe::ratio (engine), 1.0f);
+    EXPECT_EQ (EngineProbe::threshold (engine), 0.0f);
+    EXPECT_EQ (EngineProbe::kneeWidth (engine), 0.0f);
+    EXPECT_FALSE (EngineProbe::isKeyDetectionOn (engine));
+    EXPECT_FALSE (EngineProbe::isPrefilterOn (engine));
+    EXPECT_FALSE (EngineProbe::isAutomaticReleaseOn (engine));
+    EXPECT_EQ (EngineProbe::outputGain (engine), 1.0f);
+    EXPECT_EQ (EngineProbe::levelFloor (engine), -96.0f);
+    EXPECT_NEAR (EngineProbe::floorAmplitude (engine), 1.5848926e-05f, 1.0e-11f);
+    EXPECT_EQ (EngineProbe::designSampleRate (engine), 44100.0f);
+    EXPECT_EQ (EngineProbe::designFrequency (engine), 20.0f);
+    EXPECT_NEAR (EngineProbe::leftPrefilter (engine).a1, -1.995727f, 1.0e-6f);
+    EXPECT_EQ (EngineProbe::rightPrefilter (engine).b1, EngineProbe::leftPrefilter (engine).b1);
+    EXPECT_EQ (EngineProbe::gainEnvelope (engine).getAttackCoefficient(), 1.0f);
+    EXPECT_EQ (EngineProbe::gainEnvelope (engine).getReleaseCoefficient(), 1.0f);
+    EXPECT_EQ (EngineProbe::ratioSmoother (engine).getCurrentValue(), 1.0f);
+    EXPECT_EQ (EngineProbe::outputSmoother (engine).getCurrentValue(), 1.0f);
+    EXPECT_EQ (EngineProbe::releaseTimeFollower (engine).getValue(), 0.0f);
 }
 
 TEST (CompressorEngineSettings, BuildsTheKneeFromRatioAndThresholdInEitherOrder)
@@ -81,12 +81,11 @@ TEST (CompressorEngineSettings, BuildsTheKneeFromRatioAndThresholdInEitherOrder)
         SCOPED_TRACE (c.label);
         CompressorEngine engine;
         c.setUp (engine);
-        const auto& impl = engine.getImplementation();
 
-        EXPECT_EQ (impl.getRatio(), c.ratio);
-        EXPECT_EQ (impl.getKneeWidth(), c.width);
-        EXPECT_EQ (impl.getKneeLow(), c.low);
-        EXPECT_EQ (impl.getKneeHigh(), c.high);
+        EXPECT_EQ (EngineProbe::ratio (engine), c.ratio);
+        EXPECT_EQ (EngineProbe::kneeWidth (engine), c.width);
+        EXPECT_EQ (EngineProbe::kneeLow (engine), c.low);
+        EXPECT_EQ (EngineProbe::kneeHigh (engine), c.high);
     }
 }
 
@@ -148,7 +147,7 @@ TEST (CompressorEngineSettings, EndInTheSameStateAndSoundWhateverTheOrderOfTheSe
 TEST (CompressorEngineSettings, ChoosesTheStepsFromTheirTables)
 {
     CompressorEngine engine;
-    const auto& envelope = engine.getImplementation().getGainEnvelope();
+    const auto& envelope = EngineProbe::gainEnvelope (engine);
 
     const float attackTimes[] = { 0.1f, 0.3f, 1.0f, 3.0f, 10.0f, 30.0f };
     for (int i = 0; i < 6; ++i)
@@ -165,7 +164,7 @@ TEST (CompressorEngineSettings, ChoosesTheStepsFromTheirTables)
         SCOPED_TRACE ("release index " + std::to_string (i));
         engine.setReleaseIndex (i);
         EXPECT_EQ (envelope.getReleaseTime(), releaseTimes[i]);
-        EXPECT_FALSE (engine.getImplementation().isAutomaticReleaseOn());
+        EXPECT_FALSE (EngineProbe::isAutomaticReleaseOn (engine));
     }
 
     // The slower steps give smaller coefficients.
@@ -179,79 +178,76 @@ TEST (CompressorEngineSettings, SwitchesAutomaticReleaseOnAndOffAndKeepsTheFollo
 {
     ScopedFloatingPointMode mode;
     CompressorEngine engine;
-    const auto& impl = engine.getImplementation();
 
     engine.setReleaseIndex (5);
-    EXPECT_TRUE (impl.isAutomaticReleaseOn());
-    EXPECT_EQ (impl.getGainEnvelope().getReleaseTime(), 0.0f);
-    EXPECT_EQ (impl.getGainEnvelope().getReleaseCoefficient(), 1.0f);
+    EXPECT_TRUE (EngineProbe::isAutomaticReleaseOn (engine));
+    EXPECT_EQ (EngineProbe::gainEnvelope (engine).getReleaseTime(), 0.0f);
+    EXPECT_EQ (EngineProbe::gainEnvelope (engine).getReleaseCoefficient(), 1.0f);
 
     const auto signal = veltraxon::test::makeVariedSignal (20000, 44100.0f);
     std::vector<float> l, r;
     runSignal (engine, signal, l, r);
 
-    const float followed = impl.getReleaseTimeFollower().getValue();
+    const float followed = EngineProbe::releaseTimeFollower (engine).getValue();
     EXPECT_GT (followed, 0.0f);
-    EXPECT_EQ (impl.getGainEnvelope().getReleaseTime(), followed);
+    EXPECT_EQ (EngineProbe::gainEnvelope (engine).getReleaseTime(), followed);
 
     engine.setReleaseIndex (4);
-    EXPECT_FALSE (impl.isAutomaticReleaseOn());
-    EXPECT_EQ (impl.getGainEnvelope().getReleaseTime(), 2400.0f);
+    EXPECT_FALSE (EngineProbe::isAutomaticReleaseOn (engine));
+    EXPECT_EQ (EngineProbe::gainEnvelope (engine).getReleaseTime(), 2400.0f);
 
     runSignal (engine, signal, l, r);
-    EXPECT_EQ (impl.getReleaseTimeFollower().getValue(), followed);
-    EXPECT_EQ (impl.getGainEnvelope().getReleaseTime(), 2400.0f);
+    EXPECT_EQ (EngineProbe::releaseTimeFollower (engine).getValue(), followed);
+    EXPECT_EQ (EngineProbe::gainEnvelope (engine).getReleaseTime(), 2400.0f);
 
     // Back on, the follower starts from where it stopped.
     engine.setReleaseIndex (5);
     float a = 0.1f, b = 0.1f;
     engine.processStereo (&a, &b, 0.0f);
-    EXPECT_NEAR (impl.getReleaseTimeFollower().getValue(), followed, followed * 0.01f);
+    EXPECT_NEAR (EngineProbe::releaseTimeFollower (engine).getValue(), followed, followed * 0.01f);
 }
 
 TEST (CompressorEngineSettings, RedesignsThePrefilterButSwitchesItOnOnlyForIndexZero)
 {
     ScopedFloatingPointMode mode;
     CompressorEngine engine;
-    const auto& impl = engine.getImplementation();
 
     engine.setPrefilter (0);
     const auto signal = veltraxon::test::makeVariedSignal (5000, 44100.0f);
     std::vector<float> l, r;
     runSignal (engine, signal, l, r);
 
-    const auto statesBefore = impl.getLeftPrefilter();
+    const auto statesBefore = EngineProbe::leftPrefilter (engine);
     ASSERT_NE (statesBefore.x1, 0.0f);
 
     engine.setPrefilter (3);
-    EXPECT_EQ (impl.getDesignFrequency(), 105.0f);
-    EXPECT_FALSE (impl.isPrefilterOn());
+    EXPECT_EQ (EngineProbe::designFrequency (engine), 105.0f);
+    EXPECT_FALSE (EngineProbe::isPrefilterOn (engine));
 
     const auto at105 = makeBiquadCoefficients (biquadHighPass, 105.0f, 0.5f, 0.0f, 44100.0f);
-    EXPECT_EQ (impl.getLeftPrefilter().a1, at105[1]);
-    EXPECT_EQ (impl.getRightPrefilter().b0, at105[3]);
+    EXPECT_EQ (EngineProbe::leftPrefilter (engine).a1, at105[1]);
+    EXPECT_EQ (EngineProbe::rightPrefilter (engine).b0, at105[3]);
 
     // While off, the sections neither filter nor move.
     float x = 0.25f, y = -0.25f;
     engine.processStereo (&x, &y, 0.0f);
-    EXPECT_EQ (impl.getLeftPrefilter().x1, statesBefore.x1);
-    EXPECT_EQ (impl.getLeftPrefilter().y1, statesBefore.y1);
+    EXPECT_EQ (EngineProbe::leftPrefilter (engine).x1, statesBefore.x1);
+    EXPECT_EQ (EngineProbe::leftPrefilter (engine).y1, statesBefore.y1);
 
     engine.setPrefilter (0);
-    EXPECT_EQ (impl.getDesignFrequency(), 20.0f);
-    EXPECT_TRUE (impl.isPrefilterOn());
-    EXPECT_NEAR (impl.getLeftPrefilter().a1, -1.995727f, 1.0e-6f);
-    EXPECT_EQ (impl.getLeftPrefilter().x1, statesBefore.x1);
-    EXPECT_EQ (impl.getLeftPrefilter().x2, statesBefore.x2);
-    EXPECT_EQ (impl.getLeftPrefilter().y1, statesBefore.y1);
-    EXPECT_EQ (impl.getLeftPrefilter().y2, statesBefore.y2);
+    EXPECT_EQ (EngineProbe::designFrequency (engine), 20.0f);
+    EXPECT_TRUE (EngineProbe::isPrefilterOn (engine));
+    EXPECT_NEAR (EngineProbe::leftPrefilter (engine).a1, -1.995727f, 1.0e-6f);
+    EXPECT_EQ (EngineProbe::leftPrefilter (engine).x1, statesBefore.x1);
+    EXPECT_EQ (EngineProbe::leftPrefilter (engine).x2, statesBefore.x2);
+    EXPECT_EQ (EngineProbe::leftPrefilter (engine).y1, statesBefore.y1);
+    EXPECT_EQ (EngineProbe::leftPrefilter (engine).y2, statesBefore.y2);
 }
 
 TEST (CompressorEngineSettings, ANewRateClearsFiltersAndCrestFactorButKeepsEveryValue)
 {
     ScopedFloatingPointMode mode;
     CompressorEngine engine;
-    const auto& impl = engine.getImplementation();
 
     engine.setPrefilter (0);
     engine.setThreshold (-30.0f);
@@ -264,18 +260,18 @@ TEST (CompressorEngineSettings, ANewRateClearsFiltersAndCrestFactorButKeepsEvery
     runSignal (engine, signal, l, r);
 
     const float gain = engine.getGainDb();
-    const float envelope = impl.getGainEnvelope().getValue();
-    const float rms = impl.getRmsSmoother().getCurrentValue();
-    const float ratio = impl.getRatioSmoother().getCurrentValue();
-    const float threshold = impl.getThresholdSmoother().getCurrentValue();
-    const float output = impl.getOutputSmoother().getCurrentValue();
-    const float follower = impl.getReleaseTimeFollower().getValue();
+    const float envelope = EngineProbe::gainEnvelope (engine).getValue();
+    const float rms = EngineProbe::rmsSmoother (engine).getCurrentValue();
+    const float ratio = EngineProbe::ratioSmoother (engine).getCurrentValue();
+    const float threshold = EngineProbe::thresholdSmoother (engine).getCurrentValue();
+    const float output = EngineProbe::outputSmoother (engine).getCurrentValue();
+    const float follower = EngineProbe::releaseTimeFollower (engine).getValue();
     ASSERT_LT (gain, 0.0f);
-    ASSERT_GT (impl.getCrestFactorDetector().mean, 0.0f);
+    ASSERT_GT (EngineProbe::crestFactorDetector (engine).mean, 0.0f);
 
     engine.setSampleRate (96000.0f);
 
-    for (const auto* section : { &impl.getLeftPrefilter(), &impl.getRightPrefilter() })
+    for (const auto* section : { &EngineProbe::leftPrefilter (engine), &EngineProbe::rightPrefilter (engine) })
     {
         EXPECT_EQ (section->x1, 0.0f);
         EXPECT_EQ (section->x2, 0.0f);
@@ -283,28 +279,28 @@ TEST (CompressorEngineSettings, ANewRateClearsFiltersAndCrestFactorButKeepsEvery
         EXPECT_EQ (section->y2, 0.0f);
     }
 
-    EXPECT_EQ (impl.getCrestFactorDetector().peak, 0.0f);
-    EXPECT_EQ (impl.getCrestFactorDetector().mean, 0.0f);
+    EXPECT_EQ (EngineProbe::crestFactorDetector (engine).peak, 0.0f);
+    EXPECT_EQ (EngineProbe::crestFactorDetector (engine).mean, 0.0f);
     EXPECT_EQ (engine.getGainDb(), gain);
-    EXPECT_EQ (impl.getGainEnvelope().getValue(), envelope);
-    EXPECT_EQ (impl.getRmsSmoother().getCurrentValue(), rms);
-    EXPECT_EQ (impl.getRatioSmoother().getCurrentValue(), ratio);
-    EXPECT_EQ (impl.getThresholdSmoother().getCurrentValue(), threshold);
-    EXPECT_EQ (impl.getOutputSmoother().getCurrentValue(), output);
-    EXPECT_EQ (impl.getReleaseTimeFollower().getValue(), follower);
+    EXPECT_EQ (EngineProbe::gainEnvelope (engine).getValue(), envelope);
+    EXPECT_EQ (EngineProbe::rmsSmoother (engine).getCurrentValue(), rms);
+    EXPECT_EQ (EngineProbe::ratioSmoother (engine).getCurrentValue(), ratio);
+    EXPECT_EQ (EngineProbe::thresholdSmoother (engine).getCurrentValue(), threshold);
+    EXPECT_EQ (EngineProbe::outputSmoother (engine).getCurrentValue(), output);
+    EXPECT_EQ (EngineProbe::releaseTimeFollower (engine).getValue(), follower);
 
-    EXPECT_EQ (impl.getDesignSampleRate(), 96000.0f);
-    EXPECT_EQ (impl.getLeftPrefilter().a1, makeBiquadCoefficients (biquadHighPass, 20.0f, 0.5f, 0.0f, 96000.0f)[1]);
-    EXPECT_EQ (impl.getRatioSmoother().getSampleRate(), 96000.0f);
-    EXPECT_EQ (impl.getGainEnvelope().getSampleRate(), 96000.0f);
-    EXPECT_EQ (impl.getCrestFactorDetector().sampleRate, 96000.0f);
-    EXPECT_EQ (impl.getReleaseTimeFollower().getSampleRate(), 96000.0f);
-    EXPECT_EQ (impl.getOutputSmoother().getSampleRate(), 96000.0f);
+    EXPECT_EQ (EngineProbe::designSampleRate (engine), 96000.0f);
+    EXPECT_EQ (EngineProbe::leftPrefilter (engine).a1, makeBiquadCoefficients (biquadHighPass, 20.0f, 0.5f, 0.0f, 96000.0f)[1]);
+    EXPECT_EQ (EngineProbe::ratioSmoother (engine).getSampleRate(), 96000.0f);
+    EXPECT_EQ (EngineProbe::gainEnvelope (engine).getSampleRate(), 96000.0f);
+    EXPECT_EQ (EngineProbe::crestFactorDetector (engine).sampleRate, 96000.0f);
+    EXPECT_EQ (EngineProbe::releaseTimeFollower (engine).getSampleRate(), 96000.0f);
+    EXPECT_EQ (EngineProbe::outputSmoother (engine).getSampleRate(), 96000.0f);
 
-    EXPECT_EQ (impl.getThreshold(), -30.0f);
-    EXPECT_EQ (impl.getKneeWidth(), 24.0f);
-    EXPECT_TRUE (impl.isPrefilterOn());
-    EXPECT_TRUE (impl.isAutomaticReleaseOn());
+    EXPECT_EQ (EngineProbe::threshold (engine), -30.0f);
+    EXPECT_EQ (EngineProbe::kneeWidth (engine), 24.0f);
+    EXPECT_TRUE (EngineProbe::isPrefilterOn (engine));
+    EXPECT_TRUE (EngineProbe::isAutomaticReleaseOn (engine));
 }
 
 TEST (CompressorEngineSettings, IgnoresARateThatIsNotAPositiveNumber)
@@ -318,7 +314,7 @@ TEST (CompressorEngineSettings, IgnoresARateThatIsNotAPositiveNumber)
     {
         SCOPED_TRACE (bad);
         engine.setSampleRate (bad);
-        EXPECT_EQ (engine.getImplementation().getDesignSampleRate(), 48000.0f);
+        EXPECT_EQ (EngineProbe::designSampleRate (engine), 48000.0f);
 
         float l = 0.5f, r = 0.5f;
         engine.processStereo (&l, &r, 0.0f);
@@ -334,7 +330,6 @@ TEST (CompressorEngineSettings, IgnoresIndexesOutsideTheirTables)
     engine.setReleaseIndex (1);
     engine.setRatioIndex (1);
     engine.setPrefilter (0);
-    const auto& impl = engine.getImplementation();
 
     for (const int bad : { -1, 6, 100 })
     {
@@ -347,12 +342,12 @@ TEST (CompressorEngineSettings, IgnoresIndexesOutsideTheirTables)
 
     engine.setRatioIndex (4);
 
-    EXPECT_EQ (impl.getGainEnvelope().getAttackTime(), 1.0f);
-    EXPECT_EQ (impl.getGainEnvelope().getReleaseTime(), 300.0f);
-    EXPECT_EQ (impl.getRatio(), 4.0f);
-    EXPECT_EQ (impl.getKneeWidth(), 12.0f);
-    EXPECT_TRUE (impl.isPrefilterOn());
-    EXPECT_EQ (impl.getDesignFrequency(), 20.0f);
+    EXPECT_EQ (EngineProbe::gainEnvelope (engine).getAttackTime(), 1.0f);
+    EXPECT_EQ (EngineProbe::gainEnvelope (engine).getReleaseTime(), 300.0f);
+    EXPECT_EQ (EngineProbe::ratio (engine), 4.0f);
+    EXPECT_EQ (EngineProbe::kneeWidth (engine), 12.0f);
+    EXPECT_TRUE (EngineProbe::isPrefilterOn (engine));
+    EXPECT_EQ (EngineProbe::designFrequency (engine), 20.0f);
 }
 
 TEST (CompressorEngineSettings, OutputGainOfOneDecibelIsReachedWithin20Ms)
@@ -360,16 +355,16 @@ TEST (CompressorEngineSettings, OutputGainOfOneDecibelIsReachedWithin20Ms)
     ScopedFloatingPointMode mode;
     CompressorEngine engine;
     engine.setOutputGainDb (1.0f);
-    EXPECT_NEAR (engine.getImplementation().getOutputGain(), 1.1220185f, 1.0e-7f);
+    EXPECT_NEAR (EngineProbe::outputGain (engine), 1.1220185f, 1.0e-7f);
 
     runSilence (engine, 881);
     const float step = 1.1220185f - 1.0f;
-    EXPECT_LT (engine.getImplementation().getOutputSmoother().getCurrentValue(), 1.0f + 0.99f * step);
+    EXPECT_LT (EngineProbe::outputSmoother (engine).getCurrentValue(), 1.0f + 0.99f * step);
 
     runSilence (engine, 1);
-    EXPECT_NEAR (engine.getImplementation().getOutputSmoother().getCurrentValue(), 1.0f + 0.99f * step, 1.0e-5f);
+    EXPECT_NEAR (EngineProbe::outputSmoother (engine).getCurrentValue(), 1.0f + 0.99f * step, 1.0e-5f);
 
     // And the smoother finally lands on the target itself.
     runSilence (engine, 10000);
-    EXPECT_EQ (engine.getImplementation().getOutputSmoother().getCurrentValue(), engine.getImplementation().getOutputGain());
+    EXPECT_EQ (EngineProbe::outputSmoother (engine).getCurrentValue(), EngineProbe::outputGain (engine));
 }

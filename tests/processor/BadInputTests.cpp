@@ -2,6 +2,7 @@
 
 #include "support/Signals.h"
 #include "support/TestHost.h"
+#include "support/EngineProbe.h"
 
 #include <cmath>
 #include <limits>
@@ -62,7 +63,7 @@ bool displaysAreSane (DovuvaruvAudioProcessor& processor)
     const auto needle = processor.vuNeedlePosition.load();
     return std::isfinite (needle) && needle >= 0.0f && needle <= 1.0f
            && std::isfinite (processor.meterLevels1[0][1].load()) && std::isfinite (processor.meterLevels1[1][1].load())
-           && std::isfinite (processor.getCompressor().getGainDb());
+           && std::isfinite (EngineProbe::engineOf (processor).getGainDb());
 }
 } // namespace
 
@@ -133,7 +134,7 @@ TEST (BadInput, ValuesThatAreNotNumbersNeverCrashAndSilenceAfterThemComesOutFini
 
                 EXPECT_TRUE (allFinite (loud));
                 EXPECT_GT (loud.getMagnitude (0, blockSize), 0.01f);
-                EXPECT_LT (host.getProcessor().getCompressor().getGainDb(), -1.0f);
+                EXPECT_LT (EngineProbe::engineOf (host.getProcessor()).getGainDb(), -1.0f);
             }
         }
     }

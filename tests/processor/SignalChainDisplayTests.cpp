@@ -3,6 +3,7 @@
 #include "SignalChain.h"
 #include "support/Signals.h"
 #include "support/TestHost.h"
+#include "support/EngineProbe.h"
 
 #include <cmath>
 
@@ -129,7 +130,7 @@ TEST (SignalChainDisplay, ABlockOfNoSamplesLowersTheMetersAndMovesTheNeedleOneSt
     auto& processor = host.getProcessor();
     ASSERT_NEAR (meter (host, 0), 0.5f, 1.0e-6f);
     const auto needleBefore = processor.vuNeedlePosition.load();
-    const auto gainBefore = processor.getCompressor().getGainDb();
+    const auto gainBefore = EngineProbe::engineOf (processor).getGainDb();
 
     juce::AudioBuffer<float> empty (2, 0);
     host.processBlock (empty);
@@ -138,6 +139,6 @@ TEST (SignalChainDisplay, ABlockOfNoSamplesLowersTheMetersAndMovesTheNeedleOneSt
     EXPECT_NEAR (meter (host, 0), std::sqrt (11.0f * 0.25f / 12.0f), 1.0e-6f);
     EXPECT_NEAR (meter (host, 1), std::sqrt (11.0f * 0.25f / 12.0f), 1.0e-6f);
 
-    EXPECT_EQ (processor.getCompressor().getGainDb(), gainBefore);
+    EXPECT_EQ (EngineProbe::engineOf (processor).getGainDb(), gainBefore);
     EXPECT_NEAR (processor.vuNeedlePosition.load(), needleBefore * 0.85f + SignalChain::needleTargetForGainDb (gainBefore) * 0.15f, 1.0e-7f);
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "CompressorEngineImpl.h"
 #include "support/Signals.h"
 #include "support/TestHost.h"
+#include "support/EngineProbe.h"
 
 #include <cmath>
 
@@ -193,7 +193,7 @@ TEST (SignalChain, TheInputGainLowersTheEngineThresholdAndTheKeyLowersItTenDecib
         block.clear();
         host.processBlock (block);
 
-        EXPECT_FLOAT_EQ (host.getProcessor().getCompressor().getImplementation().getThreshold(), row.expectedDb);
+        EXPECT_FLOAT_EQ (EngineProbe::threshold (EngineProbe::engineOf (host.getProcessor())), row.expectedDb);
     }
 }
 
@@ -317,21 +317,21 @@ TEST (SignalChain, SteppedKnobsSetTheEngineOnEveryBlockAndOnlyOnWholeSteps)
 
         // A preparation puts the engine back on its first steps; the next block sets them again.
         host.prepare();
-        ASSERT_EQ (host.getProcessor().getCompressor().getImplementation().getRatio(), 2.0f);
+        ASSERT_EQ (EngineProbe::ratio (EngineProbe::engineOf (host.getProcessor())), 2.0f);
 
         juce::AudioBuffer<float> block (2, 32);
         block.clear();
         host.processBlock (block);
 
-        const auto& engine = host.getProcessor().getCompressor().getImplementation();
-        EXPECT_EQ (engine.getRatio(), row.ratio);
-        EXPECT_EQ (engine.getKneeWidth(), row.kneeDb);
-        EXPECT_FLOAT_EQ (engine.getGainEnvelope().getAttackTime(), row.attackMs);
-        EXPECT_EQ (engine.isAutomaticReleaseOn(), row.automaticRelease);
+        const auto& engine = EngineProbe::engineOf (host.getProcessor());
+        EXPECT_EQ (EngineProbe::ratio (engine), row.ratio);
+        EXPECT_EQ (EngineProbe::kneeWidth (engine), row.kneeDb);
+        EXPECT_FLOAT_EQ (EngineProbe::gainEnvelope (engine).getAttackTime(), row.attackMs);
+        EXPECT_EQ (EngineProbe::isAutomaticReleaseOn (engine), row.automaticRelease);
 
         if (! row.automaticRelease)
         {
-            EXPECT_EQ (engine.getGainEnvelope().getReleaseTime(), row.releaseMs);
+            EXPECT_EQ (EngineProbe::gainEnvelope (engine).getReleaseTime(), row.releaseMs);
         }
     }
 }

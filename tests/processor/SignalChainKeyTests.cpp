@@ -3,6 +3,7 @@
 #include "SignalChain.h"
 #include "support/Signals.h"
 #include "support/TestHost.h"
+#include "support/EngineProbe.h"
 
 #include <cmath>
 
@@ -25,7 +26,7 @@ juce::AudioBuffer<float> stereoOf (const juce::AudioBuffer<float>& left, const j
 float gainAfter (TestHost& host, const juce::AudioBuffer<float>& input)
 {
     host.render (input, 512);
-    return host.getProcessor().getCompressor().getGainDb();
+    return EngineProbe::engineOf (host.getProcessor()).getGainDb();
 }
 
 int countDifferences (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -83,7 +84,7 @@ TEST (SignalChainKey, TheKeyIsChannelZeroAsItArrivedBeforeTheInputGain)
                 quieter.processBlock (a);
                 plain.processBlock (b);
 
-                differentGains += quieter.getProcessor().getCompressor().getGainDb() != plain.getProcessor().getCompressor().getGainDb() ? 1 : 0;
+                differentGains += EngineProbe::engineOf (quieter.getProcessor()).getGainDb() != EngineProbe::engineOf (plain.getProcessor()).getGainDb() ? 1 : 0;
 
                 if (start >= 4096)
                     for (int channel = 0; channel < channels; ++channel)
@@ -92,7 +93,7 @@ TEST (SignalChainKey, TheKeyIsChannelZeroAsItArrivedBeforeTheInputGain)
             }
 
             EXPECT_EQ (differentGains, 0);
-            EXPECT_LT (plain.getProcessor().getCompressor().getGainDb(), -5.0f);
+            EXPECT_LT (EngineProbe::engineOf (plain.getProcessor()).getGainDb(), -5.0f);
 
             // The engine's detector high-pass rounds differently at another level; no more than that.
             EXPECT_LT (worst, 1.0e-3);
@@ -154,7 +155,7 @@ TEST (SignalChainKey, TheFreqStepsKeyGainScalesOnlyTheKey)
         host.setParameter ("knob3", 10.0f);
         host.setParameter ("knob8", freqStep);
         auto output = host.render (input, 512);
-        gainDb = host.getProcessor().getCompressor().getGainDb();
+        gainDb = EngineProbe::engineOf (host.getProcessor()).getGainDb();
         return output;
     };
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "CompressorEngineImpl.h"
 #include "support/Signals.h"
 #include "support/TestHost.h"
+#include "support/EngineProbe.h"
 
 #include <cmath>
 #include <thread>
@@ -50,7 +50,7 @@ void processSilence (TestHost& host, int length = 256)
 
 float engineRate (TestHost& host)
 {
-    return host.getProcessor().getCompressor().getImplementation().getDesignSampleRate();
+    return EngineProbe::designSampleRate (EngineProbe::engineOf (host.getProcessor()));
 }
 } // namespace
 

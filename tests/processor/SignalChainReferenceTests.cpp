@@ -3,6 +3,7 @@
 #include "ReferenceChain.h"
 #include "support/StereoSignals.h"
 #include "support/TestHost.h"
+#include "support/EngineProbe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -122,7 +123,7 @@ void expectSameAsReference (const Scenario& scenario)
     }
 
     EXPECT_EQ (mismatchedBlocks, 0);
-    EXPECT_EQ (processor.getCompressor().getGainDb(), reference.compressor.getGainDb());
+    EXPECT_EQ (EngineProbe::engineOf (processor).getGainDb(), reference.compressor.getGainDb());
 }
 } // namespace
 
