@@ -14,7 +14,7 @@ option (VELTRAXON_SANITIZERS "Build with AddressSanitizer and UndefinedBehaviorS
 option (VELTRAXON_TESTS "Build the test suite (parts whose tools are missing turn off)" ON)
 option (VELTRAXON_BENCHMARKS "Build the benchmarks (off when Google Benchmark is missing)" ON)
 option (VELTRAXON_REQUIRE_TEST_TOOLS "Stop at configure when a tool of the tests or benchmarks is missing" OFF)
-option (VELTRAXON_THREAD_SANITIZER "Build with ThreadSanitizer (clang); only the tests labelled threads are built to run" OFF)
+option (VELTRAXON_THREAD_SANITIZER "Build with ThreadSanitizer (clang); runs only the tests of the state shared between threads" OFF)
 set (VELTRAXON_AAX_SDK_PATH "" CACHE PATH "Path to an AAX SDK; the AAX format is built only when this is set")
 
 # The audio arithmetic is bit-exact: no contraction into FMA, no fast-math, no host-specific ISA.

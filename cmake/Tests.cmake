@@ -8,8 +8,6 @@
 #   screen  editors in a real window under a virtual X display (EditorTests.cmake, Bundles.cmake);
 #           those of the built bundles are labelled hosts as well
 #   artwork the artwork generator redraws the committed pictures pixel for pixel (Artwork.cmake)
-#   threads unit tests of the state shared between threads (state calls, presets, the box, the
-#           editor's lifetime, the stress runs); the ThreadSanitizer run picks them by it
 # Tests that need a tool the machine lacks are left out at configure (Dependencies.cmake).
 
 if (NOT VELTRAXON_TESTS)
@@ -39,19 +37,21 @@ target_compile_definitions (VeltraxonTests PRIVATE
     VELTRAXON_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELTRAXON_BINARY_DIR="${PROJECT_BINARY_DIR}")
 
-# The unit tests that also carry the label threads.
+# The ThreadSanitizer build runs only the tests of the state shared between threads: state
+# calls, presets, the box, the editor's lifetime and the stress runs.
 set (VELTRAXON_THREAD_TESTS
      "ProcessorState.*:ProcessorStateThreads.*:*StateStress.*:*PresetSaveTiming.*:PresetManager.*:PresetBox*:EditorPresetButtons.*:EditorTest.OpensAndCloses*")
 
-gtest_discover_tests (VeltraxonTests
-    TEST_FILTER "-${VELTRAXON_THREAD_TESTS}"
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600 LABELS unit)
+if (VELTRAXON_THREAD_SANITIZER)
+    set (unitTestFilter "${VELTRAXON_THREAD_TESTS}")
+else()
+    set (unitTestFilter "*")
+endif()
 
 gtest_discover_tests (VeltraxonTests
-    TEST_FILTER "${VELTRAXON_THREAD_TESTS}"
+    TEST_FILTER "${unitTestFilter}"
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600 LABELS "unit;threads")
+    PROPERTIES TIMEOUT 600 LABELS unit)
 
 if (VELTRAXON_HOST_TESTS AND NOT VELTRAXON_THREAD_SANITIZER)
     include ("${PROJECT_SOURCE_DIR}/cmake/HostTests.cmake")

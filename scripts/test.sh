@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole suite twice, Release and then Debug with ASan and UBSan,
-# then the thread tests (label "threads") once more under ThreadSanitizer.
+# then the tests of the state shared between threads once more under ThreadSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -39,4 +39,4 @@ configure "$tsan_dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_
 cmake --build "$tsan_dir" --parallel "$jobs" --target VeltraxonTests
 # Without address randomisation: clang 14's runtime cannot map its shadow memory under the
 # larger randomisation of newer kernels.
-setarch "$(uname -m)" -R ctest --test-dir "$tsan_dir" --label-regex threads --output-on-failure --parallel "$jobs"
+setarch "$(uname -m)" -R ctest --test-dir "$tsan_dir" --label-regex unit --output-on-failure --parallel "$jobs"
