@@ -3,6 +3,7 @@
 #include "DovuvaruvAudioProcessor.h"
 #include "KeyPath.h"
 #include "support/StereoSignals.h"
+#include "ParameterIds.h"
 
 #include <cmath>
 #include <cstdint>
@@ -83,12 +84,12 @@ void processorCost (benchmark::State& state)
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
 
     // The engine benchmark's settings: threshold -24 dB, ratio 4, attack 1 ms, release 300 ms.
-    setParameter (*processor, "knob3", 24.0f);
-    setParameter (*processor, "knob4", 2.0f);
-    setParameter (*processor, "knob5", 3.0f);
-    setParameter (*processor, "knob6", 2.0f);
-    setParameter (*processor, "os", (float) choice);
-    setParameter (*processor, "sideChain power", sideChain ? 1.0f : 0.0f);
+    setParameter (*processor, ParameterIds::threshold, 24.0f);
+    setParameter (*processor, ParameterIds::ratio, 2.0f);
+    setParameter (*processor, ParameterIds::attack, 3.0f);
+    setParameter (*processor, ParameterIds::release, 2.0f);
+    setParameter (*processor, ParameterIds::oversampling, (float) choice);
+    setParameter (*processor, ParameterIds::sideChain, sideChain ? 1.0f : 0.0f);
 
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
@@ -250,7 +251,7 @@ void keyLadderCost (benchmark::State& state)
 // The table the chain is held to: 512-sample blocks, SideChain off at every factor, and on
 // without oversampling; then short blocks.
 BENCHMARK (processorCost)
-    ->ArgNames ({ "os", "block", "sideChain" })
+    ->ArgNames ({ ParameterIds::oversampling, "block", "sideChain" })
     ->Args ({ 0, 512, 0 })
     ->Args ({ 1, 512, 0 })
     ->Args ({ 2, 512, 0 })

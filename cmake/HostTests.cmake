@@ -39,7 +39,8 @@ add_executable (VeltraxonHostTests
     "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
 veltraxon_use_vst3host (VeltraxonHostTests)
 target_link_libraries (VeltraxonHostTests PRIVATE GTest::gtest)
-target_include_directories (VeltraxonHostTests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+# The parameter IDs are the one piece of the plug-in these tests share with it.
+target_include_directories (VeltraxonHostTests PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/source/processor")
 target_compile_definitions (VeltraxonHostTests PRIVATE ${VELTRAXON_HOST_DEFINITIONS})
 
 foreach (hostTests VeltraxonHostTests VeltraxonRealHostTests)

@@ -1,6 +1,7 @@
 #include "DovuvaruvAudioProcessorEditor.h"
 
 #include "EmbeddedArtwork.h"
+#include "ParameterIds.h"
 
 #include <cmath>
 
@@ -145,13 +146,13 @@ void DovuvaruvAudioProcessorEditor::attachParameters()
                                       knobSlider7.get(), knobSlider8.get(), knobSlider9.get() };
 
     for (int i = 0; i < 9; ++i)
-        *knobAttachments[i] = std::make_unique<SliderAttachment> (state, "knob" + juce::String (i + 1), *sliders[i]);
+        *knobAttachments[i] = std::make_unique<SliderAttachment> (state, ParameterIds::knobs[i], *sliders[i]);
 
-    autoGainAttachment = std::make_unique<ButtonAttachment> (state, "AutoGain power", autoGainButton);
-    sideChainAttachment = std::make_unique<ButtonAttachment> (state, "sideChain power", sideChainButton);
-    transXAttachment = std::make_unique<ButtonAttachment> (state, "transX power", transXButton);
+    autoGainAttachment = std::make_unique<ButtonAttachment> (state, ParameterIds::autoGain, autoGainButton);
+    sideChainAttachment = std::make_unique<ButtonAttachment> (state, ParameterIds::sideChain, sideChainButton);
+    transXAttachment = std::make_unique<ButtonAttachment> (state, ParameterIds::transX, transXButton);
 
-    osAttachment = std::make_unique<ComboBoxAttachment> (state, "os", osBox);
+    osAttachment = std::make_unique<ComboBoxAttachment> (state, ParameterIds::oversampling, osBox);
 }
 
 void DovuvaruvAudioProcessorEditor::restoreSize()

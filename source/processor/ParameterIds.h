@@ -16,4 +16,7 @@ inline constexpr const char* autoGain = "AutoGain power";
 inline constexpr const char* sideChain = "sideChain power";
 inline constexpr const char* transX = "transX power";
 inline constexpr const char* oversampling = "os";
+
+/** The nine knobs in their numbered order, knob 1 first. */
+inline constexpr const char* knobs[] = { wetDry, inputGain, threshold, ratio, attack, release, makeupGain, freq, lift };
 } // namespace ParameterIds

@@ -2,6 +2,7 @@
 
 #include "EditorFixture.h"
 #include "support/Rendering.h"
+#include "ParameterIds.h"
 
 #include <thread>
 
@@ -60,7 +61,7 @@ struct HostListener : juce::AudioProcessorListener
 };
 
 const char* const toggleNames[] = { "AutoGain Button", "sideChain Button", "transX Button" };
-const char* const toggleParameters[] = { "AutoGain power", "sideChain power", "transX power" };
+const char* const toggleParameters[] = { ParameterIds::autoGain, ParameterIds::sideChain, ParameterIds::transX };
 } // namespace
 
 TEST_F (EditorTest, ShowsEveryParameterAwayFromItsDefaultBeforeTheFirstPaint)
@@ -70,9 +71,9 @@ TEST_F (EditorTest, ShowsEveryParameterAwayFromItsDefaultBeforeTheFirstPaint)
         const char* id;
         float value;
     } settings[] = {
-        { "knob1", 37.5f }, { "knob2", -12.3f }, { "knob3", 5.0f }, { "knob4", 3.0f }, { "knob5", 4.0f },
-        { "knob6", 6.0f }, { "knob7", 6.5f }, { "knob8", 5.0f }, { "knob9", 1.75f },
-        { "AutoGain power", 1.0f }, { "sideChain power", 1.0f }, { "transX power", 1.0f }, { "os", 3.0f },
+        { ParameterIds::wetDry, 37.5f }, { ParameterIds::inputGain, -12.3f }, { ParameterIds::threshold, 5.0f }, { ParameterIds::ratio, 3.0f }, { ParameterIds::attack, 4.0f },
+        { ParameterIds::release, 6.0f }, { ParameterIds::makeupGain, 6.5f }, { ParameterIds::freq, 5.0f }, { ParameterIds::lift, 1.75f },
+        { ParameterIds::autoGain, 1.0f }, { ParameterIds::sideChain, 1.0f }, { ParameterIds::transX, 1.0f }, { ParameterIds::oversampling, 3.0f },
     };
 
     for (const auto& setting : settings)
@@ -84,7 +85,7 @@ TEST_F (EditorTest, ShowsEveryParameterAwayFromItsDefaultBeforeTheFirstPaint)
     for (int number = 1; number <= 9; ++number)
     {
         SCOPED_TRACE (number);
-        EXPECT_NEAR (knob (editor, number).getValue(), host->getParameterValue ("knob" + juce::String (number)), 1.0e-4);
+        EXPECT_NEAR (knob (editor, number).getValue(), host->getParameterValue (ParameterIds::knobs[number - 1]), 1.0e-4);
         EXPECT_NEAR (knob (editor, number).getValue(), settings[number - 1].value, 1.0e-4);
     }
 
@@ -157,7 +158,7 @@ TEST_F (EditorTest, DoubleClickOrAltClickReturnsEveryKnobToItsParametersDefault)
         for (int number = 1; number <= 9; ++number)
         {
             SCOPED_TRACE (number);
-            const auto id = "knob" + juce::String (number);
+            const juce::String id = ParameterIds::knobs[number - 1];
             auto& slider = knob (editor, number);
 
             slider.setValue (knobs[number - 1].moved, juce::sendNotificationSync);
@@ -185,7 +186,7 @@ TEST_F (EditorTest, ChoosingFourTimesOversamplingSetsTheChoiceIndexTwoInOneGestu
     auto& editor = openEditor();
     auto& box = oversamplingBox (editor);
 
-    auto* parameter = host->getValueTreeState().getParameter ("os");
+    auto* parameter = host->getValueTreeState().getParameter (ParameterIds::oversampling);
     HostListener listener (parameter->getParameterIndex());
     host->getProcessor().addListener (&listener);
 
@@ -200,7 +201,7 @@ TEST_F (EditorTest, ChoosingFourTimesOversamplingSetsTheChoiceIndexTwoInOneGestu
 
     host->getProcessor().removeListener (&listener);
 
-    EXPECT_EQ (host->getParameterValue ("os"), 2.0f);
+    EXPECT_EQ (host->getParameterValue (ParameterIds::oversampling), 2.0f);
     EXPECT_EQ (listener.begins, 1);
     EXPECT_EQ (listener.ends, 1);
     EXPECT_EQ (listener.changes, 1);
@@ -212,11 +213,11 @@ TEST_F (EditorTest, AHostChangeOfOversamplingSelectsTheMatchingItem)
     auto& box = oversamplingBox (editor);
 
     // From the message thread the box follows at once.
-    host->setParameter ("os", 1.0f);
+    host->setParameter (ParameterIds::oversampling, 1.0f);
     EXPECT_EQ (box.getText(), "2x");
 
     // From another thread it follows on the message thread.
-    std::thread automation ([this] { host->setParameter ("os", 3.0f); });
+    std::thread automation ([this] { host->setParameter (ParameterIds::oversampling, 3.0f); });
     automation.join();
     TestHost::pumpMessages (50);
     EXPECT_EQ (box.getText(), "8x");

@@ -2,6 +2,7 @@
 
 #include "EditorFixture.h"
 #include "support/Rendering.h"
+#include "ParameterIds.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -35,7 +36,7 @@ TEST_F (EditorTest, OpensAndClosesManyTimesWhileAudioRunsAndTheHostAutomates)
 
     std::thread automation ([&]
     {
-        const char* const ids[] = { "knob1", "knob2", "knob3", "knob4", "knob8", "AutoGain power", "transX power", "os" };
+        const char* const ids[] = { ParameterIds::wetDry, ParameterIds::inputGain, ParameterIds::threshold, ParameterIds::ratio, ParameterIds::freq, ParameterIds::autoGain, ParameterIds::transX, ParameterIds::oversampling };
         int step = 0;
 
         while (running)

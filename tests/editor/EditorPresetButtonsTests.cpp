@@ -2,6 +2,7 @@
 
 #include "EditorFixture.h"
 #include "support/StateHelpers.h"
+#include "ParameterIds.h"
 
 using namespace veltraxon::test;
 
@@ -17,12 +18,12 @@ protected:
         // Three presets told apart by their threshold; "B" is current when the editor opens.
         writePreset ("A", 0.0f);
         writePreset ("B", 10.0f);
-        host->setParameter ("knob3", 10.0f);
+        host->setParameter (ParameterIds::threshold, 10.0f);
     }
 
     void writePreset (const juce::String& name, float threshold)
     {
-        host->setParameter ("knob3", threshold);
+        host->setParameter (ParameterIds::threshold, threshold);
         host->getValueTreeState().copyState(); // the parameter reaches the tree before the bytes are taken
         host->getProcessor().getPresetManager().savePreset (nullptr, presetFile (name + ".rcp"));
     }
@@ -67,7 +68,7 @@ TEST_F (EditorPresetButtons, NextAndPreviousStepOnePresetAndLoadIt)
 
         EXPECT_EQ (box.getText(), step.shown);
         EXPECT_EQ (currentPreset(), step.shown);
-        EXPECT_NEAR (host->getParameterValue ("knob3"), step.threshold, 1.0e-3f);
+        EXPECT_NEAR (host->getParameterValue (ParameterIds::threshold), step.threshold, 1.0e-3f);
         EXPECT_NEAR (knob (editor, 3).getValue(), step.threshold, 1.0e-3);
     }
 }
@@ -88,7 +89,7 @@ TEST_F (EditorPresetButtons, DeleteRemovesTheShownPresetsFileAndNothingElse)
     EXPECT_EQ (currentPreset(), "");
 
     // The parameters stay as they were.
-    EXPECT_NEAR (host->getParameterValue ("knob3"), 10.0f, 1.0e-3f);
+    EXPECT_NEAR (host->getParameterValue (ParameterIds::threshold), 10.0f, 1.0e-3f);
 }
 
 TEST_F (EditorPresetButtons, SaveAsksForOneFileWritesItAndShowsItsName)
@@ -112,8 +113,8 @@ TEST_F (EditorPresetButtons, SaveAsksForOneFileWritesItAndShowsItsName)
     EXPECT_EQ (presetBoxOf (editor).getText(), "Mine");
     EXPECT_EQ (currentPreset(), "Mine");
     EXPECT_EQ (presetBoxOf (editor).getNumItems(), 4);
-    EXPECT_NEAR (host->getParameterValue ("knob3"), 17.0f, 1.0e-3f);
+    EXPECT_NEAR (host->getParameterValue (ParameterIds::threshold), 17.0f, 1.0e-3f);
 
     const auto saved = treeOf (fileContent (presetFile ("Mine.rcp")));
-    EXPECT_NEAR ((double) parameterChild (saved, "knob3").getProperty ("value"), 17.0, 1.0e-3);
+    EXPECT_NEAR ((double) parameterChild (saved, ParameterIds::threshold).getProperty ("value"), 17.0, 1.0e-3);
 }

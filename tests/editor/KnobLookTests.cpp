@@ -3,6 +3,7 @@
 #include "CustomLookAndFeel.h"
 #include "EmbeddedArtwork.h"
 #include "support/Rendering.h"
+#include "ParameterIds.h"
 
 #include <limits>
 #include <memory>
@@ -30,15 +31,15 @@ std::unique_ptr<juce::LookAndFeel> make()
 }
 
 const Knob knobs[] = {
-    { "knob1", make<CustomLookAndFeel>, EmbeddedArtwork::Mix_60x60px_128_Frames_png, EmbeddedArtwork::Mix_60x60px_128_Frames_pngSize, 60, 128, 0.0f, 100.0f, 0.0001f, 1.0f },
-    { "knob2", make<CustomLookAndFeel2>, EmbeddedArtwork::Input_60x60pix_128_Frames_png, EmbeddedArtwork::Input_60x60pix_128_Frames_pngSize, 60, 128, -48.0f, 24.0f, 0.1f, 1.8f },
-    { "knob3", make<CustomLookAndFeel3>, EmbeddedArtwork::Threshold_117_117px_128_Frames_png, EmbeddedArtwork::Threshold_117_117px_128_Frames_pngSize, 117, 128, -10.0f, 24.0f, 0.001f, 1.0f },
-    { "knob4", make<CustomLookAndFeel4>, EmbeddedArtwork::Ratio_117x117px_3_Frames_png, EmbeddedArtwork::Ratio_117x117px_3_Frames_pngSize, 117, 3, 1.0f, 4.0f, 1.0f, 1.0f },
-    { "knob5", make<CustomLookAndFeel5>, EmbeddedArtwork::Attack_117x117px_6_Frames_png, EmbeddedArtwork::Attack_117x117px_6_Frames_pngSize, 117, 5, 1.0f, 6.0f, 1.0f, 1.0f },
-    { "knob6", make<CustomLookAndFeel6>, EmbeddedArtwork::Release_117x117px_6_Frames_png, EmbeddedArtwork::Release_117x117px_6_Frames_pngSize, 117, 5, 1.0f, 6.0f, 1.0f, 1.0f },
-    { "knob7", make<CustomLookAndFeel7>, EmbeddedArtwork::MarkUpGain_117x117px_128_Frames_png, EmbeddedArtwork::MarkUpGain_117x117px_128_Frames_pngSize, 117, 128, -48.0f, 24.0f, 0.1f, 1.8f },
-    { "knob8", make<CustomLookAndFeel8>, EmbeddedArtwork::Freq_60x60pix_5_frames_png, EmbeddedArtwork::Freq_60x60pix_5_frames_pngSize, 60, 4, 1.0f, 5.0f, 1.0f, 1.0f },
-    { "knob9", make<CustomLookAndFeel9>, EmbeddedArtwork::Lift_60x60pix_128_Frames_png, EmbeddedArtwork::Lift_60x60pix_128_Frames_pngSize, 60, 128, 1.0f, 2.0f, 0.0001f, 1.0f },
+    { ParameterIds::wetDry, make<CustomLookAndFeel>, EmbeddedArtwork::Mix_60x60px_128_Frames_png, EmbeddedArtwork::Mix_60x60px_128_Frames_pngSize, 60, 128, 0.0f, 100.0f, 0.0001f, 1.0f },
+    { ParameterIds::inputGain, make<CustomLookAndFeel2>, EmbeddedArtwork::Input_60x60pix_128_Frames_png, EmbeddedArtwork::Input_60x60pix_128_Frames_pngSize, 60, 128, -48.0f, 24.0f, 0.1f, 1.8f },
+    { ParameterIds::threshold, make<CustomLookAndFeel3>, EmbeddedArtwork::Threshold_117_117px_128_Frames_png, EmbeddedArtwork::Threshold_117_117px_128_Frames_pngSize, 117, 128, -10.0f, 24.0f, 0.001f, 1.0f },
+    { ParameterIds::ratio, make<CustomLookAndFeel4>, EmbeddedArtwork::Ratio_117x117px_3_Frames_png, EmbeddedArtwork::Ratio_117x117px_3_Frames_pngSize, 117, 3, 1.0f, 4.0f, 1.0f, 1.0f },
+    { ParameterIds::attack, make<CustomLookAndFeel5>, EmbeddedArtwork::Attack_117x117px_6_Frames_png, EmbeddedArtwork::Attack_117x117px_6_Frames_pngSize, 117, 5, 1.0f, 6.0f, 1.0f, 1.0f },
+    { ParameterIds::release, make<CustomLookAndFeel6>, EmbeddedArtwork::Release_117x117px_6_Frames_png, EmbeddedArtwork::Release_117x117px_6_Frames_pngSize, 117, 5, 1.0f, 6.0f, 1.0f, 1.0f },
+    { ParameterIds::makeupGain, make<CustomLookAndFeel7>, EmbeddedArtwork::MarkUpGain_117x117px_128_Frames_png, EmbeddedArtwork::MarkUpGain_117x117px_128_Frames_pngSize, 117, 128, -48.0f, 24.0f, 0.1f, 1.8f },
+    { ParameterIds::freq, make<CustomLookAndFeel8>, EmbeddedArtwork::Freq_60x60pix_5_frames_png, EmbeddedArtwork::Freq_60x60pix_5_frames_pngSize, 60, 4, 1.0f, 5.0f, 1.0f, 1.0f },
+    { ParameterIds::lift, make<CustomLookAndFeel9>, EmbeddedArtwork::Lift_60x60pix_128_Frames_png, EmbeddedArtwork::Lift_60x60pix_128_Frames_pngSize, 60, 128, 1.0f, 2.0f, 0.0001f, 1.0f },
 };
 
 const Knob& knobNamed (const juce::String& name)
@@ -107,24 +108,24 @@ TEST (CustomLookAndFeels, ShowTheFrameOfTheValueRoundedUpNotToTheNearest)
         double value;
         int frame;
     } cases[] = {
-        { "knob1", 0.0, 0 },
-        { "knob1", 0.0001, 1 },
-        { "knob1", 50.0, 64 },
-        { "knob1", 100.0, 128 },
-        { "knob2", -48.0, 0 },
-        { "knob2", -47.9, 1 },
-        { "knob2", 0.0, 86 },
-        { "knob2", 24.0, 128 },
-        { "knob3", -10.0, 0 },
-        { "knob3", -9.999, 1 },
-        { "knob3", 24.0, 128 },
-        { "knob7", -48.0, 0 },
-        { "knob7", -47.9, 1 },
-        { "knob7", 0.0, 86 },
-        { "knob7", 24.0, 128 },
-        { "knob9", 1.0, 0 },
-        { "knob9", 1.5, 64 },
-        { "knob9", 2.0, 128 },
+        { ParameterIds::wetDry, 0.0, 0 },
+        { ParameterIds::wetDry, 0.0001, 1 },
+        { ParameterIds::wetDry, 50.0, 64 },
+        { ParameterIds::wetDry, 100.0, 128 },
+        { ParameterIds::inputGain, -48.0, 0 },
+        { ParameterIds::inputGain, -47.9, 1 },
+        { ParameterIds::inputGain, 0.0, 86 },
+        { ParameterIds::inputGain, 24.0, 128 },
+        { ParameterIds::threshold, -10.0, 0 },
+        { ParameterIds::threshold, -9.999, 1 },
+        { ParameterIds::threshold, 24.0, 128 },
+        { ParameterIds::makeupGain, -48.0, 0 },
+        { ParameterIds::makeupGain, -47.9, 1 },
+        { ParameterIds::makeupGain, 0.0, 86 },
+        { ParameterIds::makeupGain, 24.0, 128 },
+        { ParameterIds::lift, 1.0, 0 },
+        { ParameterIds::lift, 1.5, 64 },
+        { ParameterIds::lift, 2.0, 128 },
     };
 
     for (const auto& c : cases)
@@ -137,7 +138,7 @@ TEST (CustomLookAndFeels, ShowTheFrameOfTheValueRoundedUpNotToTheNearest)
 
 TEST (CustomLookAndFeels, ShowEveryStepOfTheSteppedKnobsOnAFrameOfItsOwn)
 {
-    for (const auto* name : { "knob4", "knob5", "knob6", "knob8" })
+    for (const auto* name : { ParameterIds::ratio, ParameterIds::attack, ParameterIds::release, ParameterIds::freq })
     {
         CodedKnob knob (knobNamed (name));
 
@@ -171,7 +172,7 @@ TEST (CustomLookAndFeels, DrawTheFrameAtItsOwnSizeInTheTopLeftCornerWhateverTheS
 
 TEST (CustomLookAndFeels, LookTheSameWhetherTheSliderIsEnabledOrNot)
 {
-    CodedKnob knob (knobNamed ("knob7"));
+    CodedKnob knob (knobNamed (ParameterIds::makeupGain));
     knob.slider.setValue (0.0);
 
     const auto enabled = render (knob.slider);
@@ -184,7 +185,7 @@ TEST (CustomLookAndFeels, LookTheSameWhetherTheSliderIsEnabledOrNot)
 
 TEST (CustomLookAndFeels, ShowFrameZeroForAnEmptyRangeOrAValueThatIsNotANumber)
 {
-    CodedKnob knob (knobNamed ("knob3"));
+    CodedKnob knob (knobNamed (ParameterIds::threshold));
 
     knob.slider.setValue (std::numeric_limits<double>::quiet_NaN(), juce::dontSendNotification);
     EXPECT_EQ (framesShown (render (knob.slider), knob.slider.getLocalBounds()), std::set<int> { 0 });

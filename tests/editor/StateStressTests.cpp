@@ -7,6 +7,7 @@
 #include "support/PresetFolder.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
+#include "ParameterIds.h"
 
 #include <atomic>
 #include <cmath>
@@ -118,9 +119,9 @@ protected:
 
         for (int i = 0; i < 3; ++i)
         {
-            host->setParameter ("knob1", wetDry[i]);
-            host->setParameter ("knob4", (float) (i + 1));
-            host->setParameter ("os", (float) i);
+            host->setParameter (ParameterIds::wetDry, wetDry[i]);
+            host->setParameter (ParameterIds::ratio, (float) (i + 1));
+            host->setParameter (ParameterIds::oversampling, (float) i);
             auto tree = treeOf (host->saveState());
             tree.setProperty ("Current_Selected_Preset", "Host " + juce::String (i), nullptr);
             tree.setProperty ("Preset_Has_Been_Modified", i == 1, nullptr);

@@ -7,6 +7,7 @@
 #include "hosts/HostExpectations.h"
 #include "hosts/HostRun.h"
 #include "support/Signals.h"
+#include "ParameterIds.h"
 
 using namespace veltraxon::hosts;
 using namespace veltraxon::test;
@@ -69,7 +70,7 @@ TEST (Lv2Bundle, EachOversamplingMenuEntrySentAsItsValueGivesTheLatencyOfItsLabe
         const auto choice = labels.indexOf (label);
         ASSERT_GE (choice, 0);
 
-        const auto result = processWithHost (lv2Host(), input, sampleRate, {{"os", value}}, 256);
+        const auto result = processWithHost (lv2Host(), input, sampleRate, {{ParameterIds::oversampling, value}}, 256);
         ASSERT_TRUE (result.ok) << result.log;
         EXPECT_EQ (result.latency, expectedLatency (choice));
     }

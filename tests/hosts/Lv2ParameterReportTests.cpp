@@ -5,6 +5,7 @@
 
 #include "hosts/HostExpectations.h"
 #include "hosts/HostRun.h"
+#include "ParameterIds.h"
 
 using namespace veltraxon::hosts;
 
@@ -71,7 +72,7 @@ TEST (Lv2ParameterReport, ANewInstanceAnnouncesEveryDefaultOnceAndAnswersPatchGe
 
     const auto& one = moments["on-get-one"];
     ASSERT_EQ (one.size(), 1u) << "patch:Get for one property answers that one";
-    EXPECT_EQ (one.begin()->first, "os");
+    EXPECT_EQ (one.begin()->first, ParameterIds::oversampling);
     EXPECT_EQ (one.begin()->second, 0.0f);
 }
 
@@ -81,7 +82,7 @@ TEST (Lv2ParameterReport, ARestoredStateIsAnnouncedInFullIncludingValuesThatDidN
     std::map<juce::String, float> settings;
     const auto changed = everyParameterChanged();
 
-    for (const auto* id : {"knob1", "knob3", "knob5", "knob9", "AutoGain power", "os"})
+    for (const auto* id : {ParameterIds::wetDry, ParameterIds::threshold, ParameterIds::attack, ParameterIds::lift, ParameterIds::autoGain, ParameterIds::oversampling})
         settings[id] = changed.at (id);
 
     auto moments = announcementsWith (settings);

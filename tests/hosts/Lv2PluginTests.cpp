@@ -5,6 +5,7 @@
 #include "hosts/HostExpectations.h"
 #include "hosts/HostRun.h"
 #include "support/Signals.h"
+#include "ParameterIds.h"
 
 using namespace veltraxon::hosts;
 using namespace veltraxon::test;
@@ -144,7 +145,7 @@ TEST (Lv2Plugin, ProcessesAShortSignalToFiniteSoundOfTheSameLengthAtEveryBlockSi
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("blocks of " + juce::String (c.blockSize) + ", oversampling choice " + juce::String (c.oversampling));
-        const auto result = processWithHost (lv2Host(), input, sampleRate, {{"os", static_cast<float> (c.oversampling)}},
+        const auto result = processWithHost (lv2Host(), input, sampleRate, {{ParameterIds::oversampling, static_cast<float> (c.oversampling)}},
                                              c.blockSize);
 
         ASSERT_TRUE (result.ok) << result.log;
@@ -164,7 +165,7 @@ TEST (Lv2Plugin, ReportsTheLatencyOfEachOversamplingChoiceOnItsLatencyPort)
     for (const int choice : {0, 1, 2, 3})
     {
         SCOPED_TRACE ("oversampling choice " + juce::String (choice));
-        const auto result = processWithHost (lv2Host(), input, sampleRate, {{"os", static_cast<float> (choice)}}, 256);
+        const auto result = processWithHost (lv2Host(), input, sampleRate, {{ParameterIds::oversampling, static_cast<float> (choice)}}, 256);
         ASSERT_TRUE (result.ok) << result.log;
         EXPECT_EQ (result.latency, expectedLatency (choice));
     }

@@ -7,6 +7,7 @@
 #include "hosts/HostRun.h"
 #include "support/Signals.h"
 #include "support/TestHost.h"
+#include "ParameterIds.h"
 
 #include <map>
 
@@ -45,12 +46,12 @@ struct Case
 const Case cases[] = {
     { "defaults", 2, 13230, {}, true },
     { "compressing from the filtered key at 4x with soft clip, automatic release and makeup", 2, 13230,
-      { { "knob1", 25.0f }, { "knob2", 6.0f }, { "knob3", 20.0f }, { "knob4", 4.0f }, { "knob5", 2.0f }, { "knob6", 6.0f },
-        { "knob7", -3.0f }, { "knob8", 2.0f }, { "knob9", 1.5f }, { "os", 2.0f }, { "AutoGain power", 1.0f },
-        { "sideChain power", 1.0f }, { "transX power", 1.0f } },
+      { { ParameterIds::wetDry, 25.0f }, { ParameterIds::inputGain, 6.0f }, { ParameterIds::threshold, 20.0f }, { ParameterIds::ratio, 4.0f }, { ParameterIds::attack, 2.0f }, { ParameterIds::release, 6.0f },
+        { ParameterIds::makeupGain, -3.0f }, { ParameterIds::freq, 2.0f }, { ParameterIds::lift, 1.5f }, { ParameterIds::oversampling, 2.0f }, { ParameterIds::autoGain, 1.0f },
+        { ParameterIds::sideChain, 1.0f }, { ParameterIds::transX, 1.0f } },
       true },
-    { "8x with automatic makeup at ratio step 1", 2, 8820, { { "os", 3.0f }, { "knob3", 15.0f }, { "AutoGain power", 1.0f } }, true },
-    { "mono at 2x", 1, 8820, { { "os", 1.0f }, { "knob3", 18.0f }, { "knob4", 3.0f }, { "knob9", 2.0f } }, false },
+    { "8x with automatic makeup at ratio step 1", 2, 8820, { { ParameterIds::oversampling, 3.0f }, { ParameterIds::threshold, 15.0f }, { ParameterIds::autoGain, 1.0f } }, true },
+    { "mono at 2x", 1, 8820, { { ParameterIds::oversampling, 1.0f }, { ParameterIds::threshold, 18.0f }, { ParameterIds::ratio, 3.0f }, { ParameterIds::lift, 2.0f } }, false },
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "hosts/HostExpectations.h"
 #include "vst3host/Vst3Host.h"
 #include "support/Signals.h"
+#include "ParameterIds.h"
 
 using namespace veltraxon::hosts;
 using namespace veltraxon::test;
@@ -249,7 +250,7 @@ TEST_F (Vst3Plugin, AChunkThatIsNotItsStateLeavesEveryParameterAsItWas)
 
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    const std::map<juce::String, float> settings{{"knob3", 12.5f}, {"knob4", 2.0f}, {"transX power", 1.0f}};
+    const std::map<juce::String, float> settings{{ParameterIds::threshold, 12.5f}, {ParameterIds::ratio, 2.0f}, {ParameterIds::transX, 1.0f}};
     juce::String error;
     ASSERT_TRUE (applySettings (*plugin, settings, error)) << error;
     runSilence (*plugin);
@@ -291,7 +292,7 @@ TEST_F (Vst3Plugin, ProcessesAShortSignalToFiniteSoundAtEveryBlockSizeAndWidth)
         auto plugin = load (c.channels, c.blockSize);
         ASSERT_NE (plugin, nullptr);
         juce::String error;
-        ASSERT_TRUE (applySettings (*plugin, {{"os", static_cast<float> (c.oversampling)}}, error)) << error;
+        ASSERT_TRUE (applySettings (*plugin, {{ParameterIds::oversampling, static_cast<float> (c.oversampling)}}, error)) << error;
 
         const auto input = burstOverTone (c.channels, 4410, sampleRate);
         auto output = input;
@@ -313,7 +314,7 @@ TEST_F (Vst3Plugin, ReportsTheLatencyOfEachOversamplingChoiceAsItChanges)
     {
         SCOPED_TRACE ("oversampling choice " + juce::String (choice));
         juce::String error;
-        ASSERT_TRUE (applySettings (*plugin, {{"os", static_cast<float> (choice)}}, error)) << error;
+        ASSERT_TRUE (applySettings (*plugin, {{ParameterIds::oversampling, static_cast<float> (choice)}}, error)) << error;
         runSilence (*plugin);
         settle (150);
         EXPECT_EQ (plugin->getLatencySamples(), expectedLatency (choice));
@@ -327,7 +328,7 @@ TEST_F (Vst3Plugin, TheHostsBypassPassesTheInputThroughUntouchedAndUndelayed)
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     juce::String error;
-    ASSERT_TRUE (applySettings (*plugin, {{"os", 3.0f}, {"knob3", 20.0f}, {"knob7", 12.0f}}, error)) << error;
+    ASSERT_TRUE (applySettings (*plugin, {{ParameterIds::oversampling, 3.0f}, {ParameterIds::threshold, 20.0f}, {ParameterIds::makeupGain, 12.0f}}, error)) << error;
 
     auto* bypass = plugin->getBypassParameter();
     ASSERT_NE (bypass, nullptr);

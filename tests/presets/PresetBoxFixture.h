@@ -6,6 +6,7 @@
 #include "support/PresetFolder.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
+#include "ParameterIds.h"
 
 #include <atomic>
 #include <cmath>
@@ -100,8 +101,8 @@ protected:
 
     void setCurrentName (const juce::String& name) { state().setProperty ("Current_Selected_Preset", name, nullptr); }
 
-    /** The "knob1" (wet/dry) value the processor reads, in percent; each test preset holds its own. */
-    float wetDry() const { return host->getParameterValue ("knob1"); }
+    /** The ParameterIds::wetDry (wet/dry) value the processor reads, in percent; each test preset holds its own. */
+    float wetDry() const { return host->getParameterValue (ParameterIds::wetDry); }
 
     /** Moves a parameter as a host or knob does and waits until the value-tree state has copied it into the tree. */
     void turnKnob (const char* parameterId, float value)
@@ -121,7 +122,7 @@ protected:
         auto tree = treeOf (host->saveState());
         tree.setProperty ("Current_Selected_Preset", name, nullptr);
         tree.setProperty ("Preset_Has_Been_Modified", modified, nullptr);
-        parameterChild (tree, "knob1").setProperty ("value", (double) wetDryValue, nullptr);
+        parameterChild (tree, ParameterIds::wetDry).setProperty ("value", (double) wetDryValue, nullptr);
         return tree;
     }
 

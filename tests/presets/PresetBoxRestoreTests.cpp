@@ -1,4 +1,5 @@
 #include "PresetBoxFixture.h"
+#include "ParameterIds.h"
 
 #include <thread>
 
@@ -27,7 +28,7 @@ protected:
     juce::ValueTree storedState (const juce::String& name, bool modified, float wetDryValue)
     {
         auto tree = stateWith (name, modified, wetDryValue);
-        parameterChild (tree, "knob4").setProperty ("value", (++restores % 2 == 0) ? 2.4 : 3.4, nullptr);
+        parameterChild (tree, ParameterIds::ratio).setProperty ("value", (++restores % 2 == 0) ? 2.4 : 3.4, nullptr);
         return tree;
     }
 
@@ -78,7 +79,7 @@ TEST_F (PresetBoxRestore, ShowsTheRestoredNameAndMarkAndLoadsNoFileOverTheRestor
             restore (storedState (row.name, row.modified, 55.0f), onHostThread);
 
             // The framework did write into the restored tree on the restoring thread.
-            EXPECT_EQ ((double) parameterChild (state(), "knob4").getProperty ("value"), (restores % 2 == 0) ? 2.0 : 3.0);
+            EXPECT_EQ ((double) parameterChild (state(), ParameterIds::ratio).getProperty ("value"), (restores % 2 == 0) ? 2.0 : 3.0);
 
             if (onHostThread)
             {
@@ -119,7 +120,7 @@ TEST_F (PresetBoxRestore, AfterARestoreTheBoxWritesIntoTheRestoredState)
         EXPECT_FALSE (modifiedMark());
         EXPECT_EQ (presetBox.getText(), "");
 
-        turnKnob ("knob2", onHostThread ? -3.0f : -6.0f);
+        turnKnob (ParameterIds::inputGain, onHostThread ? -3.0f : -6.0f);
         EXPECT_TRUE (modifiedMark());
         EXPECT_EQ (presetBox.getText(), "*");
     }

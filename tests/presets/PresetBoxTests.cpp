@@ -1,4 +1,5 @@
 #include "PresetBoxFixture.h"
+#include "ParameterIds.h"
 
 using namespace veltraxon::test;
 
@@ -96,7 +97,7 @@ TEST_F (PresetBoxLoading, PickingTheShownPresetWhileModifiedLoadsItAgainAndTheMa
     pick ("a");
     pump();
 
-    turnKnob ("knob1", 64.0f);
+    turnKnob (ParameterIds::wetDry, 64.0f);
     ASSERT_EQ (box.getText(), "a*");
     const auto loadsBefore = replacements.count.load();
 
@@ -155,7 +156,7 @@ TEST_F (PresetBoxLoading, NextAndPreviousStepThroughTheListAndWrap)
         auto& presetBox = openBox();
 
         if (row.start == Start::modified)
-            turnKnob ("knob3", presetBox.getNumItems() + (float) replacements.count);
+            turnKnob (ParameterIds::threshold, presetBox.getNumItems() + (float) replacements.count);
 
         ASSERT_EQ (presetBox.getText(), row.start == Start::modified ? juce::String (row.from) + "*" : juce::String (row.start == Start::nothing ? "Unlisted" : row.from));
         const auto loadsBefore = replacements.count.load();
@@ -269,7 +270,7 @@ TEST_F (PresetBoxMark, TurningAKnobMarksThePresetModifiedAtOnce)
     pick ("Bass");
     pump();
 
-    turnKnob ("knob2", -6.0f);
+    turnKnob (ParameterIds::inputGain, -6.0f);
 
     EXPECT_EQ (box.getText(), "Bass*");
     EXPECT_EQ (box.getSelectedItemIndex(), -1);
@@ -277,7 +278,7 @@ TEST_F (PresetBoxMark, TurningAKnobMarksThePresetModifiedAtOnce)
     EXPECT_EQ (currentName(), "Bass");
 
     // Further changes keep a single mark.
-    turnKnob ("knob2", -3.0f);
+    turnKnob (ParameterIds::inputGain, -3.0f);
     EXPECT_EQ (box.getText(), "Bass*");
 }
 
@@ -286,7 +287,7 @@ TEST_F (PresetBoxMark, ChangesWhileNoBoxExistsLeaveTheMarkAsItWas)
     writePreset ("Bass.rcp", 10.0f);
     setCurrentName ("Bass");
 
-    turnKnob ("knob2", -6.0f);
+    turnKnob (ParameterIds::inputGain, -6.0f);
     EXPECT_FALSE (modifiedMark());
 
     auto& box = openBox();
@@ -320,7 +321,7 @@ TEST_F (PresetBoxDelete, DeletesTheShownPresetAndClearsTheNameAndMarkWithoutLoad
     EXPECT_NEAR (wetDry(), 20.0f, 1.0e-3f);
 
     // With no preset current, a change shows the mark alone.
-    turnKnob ("knob2", -6.0f);
+    turnKnob (ParameterIds::inputGain, -6.0f);
     EXPECT_EQ (box.getText(), "*");
     EXPECT_TRUE (modifiedMark());
 }
@@ -369,7 +370,7 @@ TEST_F (PresetBoxSave, SelectsTheSavedPresetAndReadsItBack)
     auto& box = openBox();
     pick ("Bass");
     pump();
-    turnKnob ("knob1", 77.0f);
+    turnKnob (ParameterIds::wetDry, 77.0f);
     const auto loads = replacements.count.load();
 
     answerToSaveDialog = presetFile ("Lead.rcp");
@@ -384,7 +385,7 @@ TEST_F (PresetBoxSave, SelectsTheSavedPresetAndReadsItBack)
 
     const auto stored = treeOf ([&] { juce::MemoryBlock block; presetFile ("Lead.rcp").loadFileAsData (block); return block; }());
     EXPECT_EQ (stored.getProperty ("Current_Selected_Preset"), juce::var ("Lead"));
-    EXPECT_NEAR ((double) parameterChild (stored, "knob1").getProperty ("value"), 77.0, 1.0e-3);
+    EXPECT_NEAR ((double) parameterChild (stored, ParameterIds::wetDry).getProperty ("value"), 77.0, 1.0e-3);
 
     pump();
     EXPECT_EQ (replacements.count, loads + 1);
@@ -415,7 +416,7 @@ TEST_F (PresetBoxSave, ACancelledSaveChangesNothing)
     auto& box = openBox();
     pick ("Bass");
     pump();
-    turnKnob ("knob1", 77.0f);
+    turnKnob (ParameterIds::wetDry, 77.0f);
     const auto loads = replacements.count.load();
 
     answerToSaveDialog = juce::File();
@@ -456,7 +457,7 @@ TEST_F (PresetBoxSave, ASavedStateIsNeverReplacedByAnotherPresetOfTheSameName)
         auto& presetBox = openBox();
         pick ("Keys");
         pump();
-        turnKnob ("knob1", 66.0f + (float) replacements.count);
+        turnKnob (ParameterIds::wetDry, 66.0f + (float) replacements.count);
         const auto savedWetDry = wetDry();
 
         answerToSaveDialog = presetFile (row.target);

@@ -5,6 +5,7 @@
 #include "support/PresetFolder.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
+#include "ParameterIds.h"
 
 #include <functional>
 
@@ -135,7 +136,7 @@ TEST_F (PresetManager, SavingOverAnExistingPresetLeavesExactlyTheNewStateNamedAf
     longerOldContent.fillWith (0x5a);
     ASSERT_TRUE (file.replaceWithData (longerOldContent.getData(), longerOldContent.getSize()));
 
-    host.setParameter ("knob4", 3.0f);
+    host.setParameter (ParameterIds::ratio, 3.0f);
     EXPECT_TRUE (host.waitForStateToCatchUp());
     setMarks (host, "Something Else", true);
 
@@ -148,7 +149,7 @@ TEST_F (PresetManager, SavingOverAnExistingPresetLeavesExactlyTheNewStateNamedAf
     const auto stored = treeOf (contentOf (file));
     EXPECT_EQ (stored.getProperty ("Current_Selected_Preset"), juce::var ("Bass"));
     EXPECT_FALSE ((bool) stored.getProperty ("Preset_Has_Been_Modified"));
-    EXPECT_DOUBLE_EQ ((double) parameterChild (stored, "knob4").getProperty ("value"), 3.0);
+    EXPECT_DOUBLE_EQ ((double) parameterChild (stored, ParameterIds::ratio).getProperty ("value"), 3.0);
     EXPECT_EQ (presetFolderEntries(), juce::StringArray ({ "Bass.rcp", "Default.rcp" }));
 }
 
@@ -227,7 +228,7 @@ TEST_F (PresetManager, ASaveThatCannotWriteEverythingKeepsTheOldFileWholeAndTheM
     host.getProcessor().getPresetManager().savePreset (nullptr, file);
     const auto oldContent = contentOf (file);
 
-    host.setParameter ("knob1", 80.0f);
+    host.setParameter (ParameterIds::wetDry, 80.0f);
     EXPECT_TRUE (host.waitForStateToCatchUp());
     setMarks (host, "Vocals", true);
 
@@ -262,21 +263,21 @@ TEST_F (PresetManager, LoadingAPresetRestoresItsParametersAndTheMarksItHolds)
 {
     TestHost host;
     auto& manager = host.getProcessor().getPresetManager();
-    host.setParameter ("knob2", -20.0f);
-    host.setParameter ("os", 2.0f);
+    host.setParameter (ParameterIds::inputGain, -20.0f);
+    host.setParameter (ParameterIds::oversampling, 2.0f);
     EXPECT_TRUE (host.waitForStateToCatchUp());
     const auto file = presetFile ("Lead.rcp");
     manager.savePreset (nullptr, file);
 
-    host.setParameter ("knob2", 10.0f);
-    host.setParameter ("os", 0.0f);
+    host.setParameter (ParameterIds::inputGain, 10.0f);
+    host.setParameter (ParameterIds::oversampling, 0.0f);
     EXPECT_TRUE (host.waitForStateToCatchUp());
     setMarks (host, "Other", true);
 
     manager.loadPreset (file, nullptr);
 
-    EXPECT_NEAR (host.getParameterValue ("knob2"), -20.0f, 1.0e-4f);
-    EXPECT_EQ (host.getParameterValue ("os"), 2.0f);
+    EXPECT_NEAR (host.getParameterValue (ParameterIds::inputGain), -20.0f, 1.0e-4f);
+    EXPECT_EQ (host.getParameterValue (ParameterIds::oversampling), 2.0f);
     EXPECT_EQ (currentName (host), juce::var ("Lead"));
     EXPECT_FALSE ((bool) modifiedMark (host));
 }
@@ -301,7 +302,7 @@ TEST_F (PresetManager, LoadingAFileThatHoldsNoWholeStateChangesNothing)
 {
     TestHost host;
     auto& manager = host.getProcessor().getPresetManager();
-    host.setParameter ("knob6", 4.0f);
+    host.setParameter (ParameterIds::release, 4.0f);
     EXPECT_TRUE (host.waitForStateToCatchUp());
     setMarks (host, "Current", true);
     const auto before = host.saveState();

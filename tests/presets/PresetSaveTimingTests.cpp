@@ -2,6 +2,7 @@
 // neither the save nor a cancelled one moves the knob back.
 
 #include "PresetBoxFixture.h"
+#include "ParameterIds.h"
 
 using namespace veltraxon::test;
 
@@ -25,7 +26,7 @@ protected:
     /** Moves the wet/dry knob to 70 % and waits the test's delay, in ms. */
     void moveKnobAndWait()
     {
-        host->setParameter ("knob1", 70.0f);
+        host->setParameter (ParameterIds::wetDry, 70.0f);
 
         if (GetParam() > 0)
             pump (GetParam());
@@ -45,7 +46,7 @@ TEST_P (PresetSaveTiming, TheSavedFileHoldsTheMoveAndTheKnobStays)
 
     const auto saved = treeOf (fileContent (presetFile ("Saved.rcp")));
     ASSERT_TRUE (saved.isValid());
-    EXPECT_NEAR ((double) parameterChild (saved, "knob1").getProperty ("value"), 70.0, 1.0e-3);
+    EXPECT_NEAR ((double) parameterChild (saved, ParameterIds::wetDry).getProperty ("value"), 70.0, 1.0e-3);
     EXPECT_EQ (saved.getProperty ("Current_Selected_Preset").toString(), "Saved");
     EXPECT_FALSE ((bool) saved.getProperty ("Preset_Has_Been_Modified"));
 

@@ -3,6 +3,7 @@
 #include "support/Signals.h"
 #include "support/TestHost.h"
 #include "support/EngineProbe.h"
+#include "ParameterIds.h"
 
 #include <cmath>
 #include <limits>
@@ -47,15 +48,15 @@ struct Settings
 
 void applySettings (TestHost& host, const Settings& settings)
 {
-    host.setParameter ("os", settings.oversampling);
-    host.setParameter ("sideChain power", settings.key);
-    host.setParameter ("transX power", settings.clip);
-    host.setParameter ("knob1", settings.wetDry);
-    host.setParameter ("knob3", 12.0f);
-    host.setParameter ("knob4", 3.0f);
-    host.setParameter ("knob6", 6.0f);
-    host.setParameter ("knob2", 24.0f);
-    host.setParameter ("knob7", 24.0f);
+    host.setParameter (ParameterIds::oversampling, settings.oversampling);
+    host.setParameter (ParameterIds::sideChain, settings.key);
+    host.setParameter (ParameterIds::transX, settings.clip);
+    host.setParameter (ParameterIds::wetDry, settings.wetDry);
+    host.setParameter (ParameterIds::threshold, 12.0f);
+    host.setParameter (ParameterIds::ratio, 3.0f);
+    host.setParameter (ParameterIds::release, 6.0f);
+    host.setParameter (ParameterIds::inputGain, 24.0f);
+    host.setParameter (ParameterIds::makeupGain, 24.0f);
 }
 
 bool displaysAreSane (DovuvaruvAudioProcessor& processor)
@@ -150,8 +151,8 @@ TEST (BadInput, ValuesThatAreNotNumbersAreHeardAsSilence)
 
         for (auto* host : { &damaged, &silent })
         {
-            host->setParameter ("os", os);
-            host->setParameter ("knob3", 10.0f);
+            host->setParameter (ParameterIds::oversampling, os);
+            host->setParameter (ParameterIds::threshold, 10.0f);
         }
 
         const auto programme = sineSignal (2, 8 * blockSize, rate, 440.0, 0.6f);

@@ -2,6 +2,7 @@
 
 #include "support/Signals.h"
 #include "support/TestHost.h"
+#include "ParameterIds.h"
 
 #include <cmath>
 
@@ -31,11 +32,11 @@ struct Result
 Result runTone (double hostRate, int oversampling, float amplitude, const Settings& settings)
 {
     TestHost host (2, hostRate);
-    host.setParameter ("os", (float) oversampling);
-    host.setParameter ("knob3", settings.threshold);
-    host.setParameter ("knob5", settings.attack);
-    host.setParameter ("sideChain power", settings.sideChain);
-    host.setParameter ("knob9", settings.lift);
+    host.setParameter (ParameterIds::oversampling, (float) oversampling);
+    host.setParameter (ParameterIds::threshold, settings.threshold);
+    host.setParameter (ParameterIds::attack, settings.attack);
+    host.setParameter (ParameterIds::sideChain, settings.sideChain);
+    host.setParameter (ParameterIds::lift, settings.lift);
 
     const auto total = (int) std::lround (0.3 * hostRate);
     const auto measured = (int) std::lround (0.1 * hostRate);

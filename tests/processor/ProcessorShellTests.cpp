@@ -3,6 +3,7 @@
 #include "DovuvaruvAudioProcessor.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
+#include "ParameterIds.h"
 
 #include <cmath>
 
@@ -48,7 +49,7 @@ float defaultOf (const juce::String& id)
         if (id == row.id)
             return row.defaultValue;
 
-    return 0.0f; // switches and "os"
+    return 0.0f; // switches and ParameterIds::oversampling
 }
 
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
@@ -137,7 +138,7 @@ TEST (ProcessorShell, ParametersComeInHostOrderWithTheirNamesRangesDefaultsAndLa
 
     auto* oversampling = dynamic_cast<juce::AudioParameterChoice*> (parameters[index]);
     ASSERT_NE (oversampling, nullptr);
-    EXPECT_EQ (oversampling->paramID, "os");
+    EXPECT_EQ (oversampling->paramID, ParameterIds::oversampling);
     EXPECT_EQ (oversampling->getVersionHint(), 0);
     EXPECT_EQ (oversampling->getName (100), "OverSampling");
     EXPECT_EQ (oversampling->getLabel(), "Oversampling Factor");
@@ -150,9 +151,9 @@ TEST (ProcessorShell, TheCachedParameterValuesFollowEveryParameterInItsOwnUnits)
 {
     TestHost host;
     const std::pair<const char*, float> changes[] = {
-        { "knob1", 37.5f }, { "knob2", -12.0f }, { "knob3", 20.0f }, { "knob4", 3.0f }, { "knob5", 6.0f },
-        { "knob6", 2.0f }, { "knob7", 6.5f }, { "knob8", 5.0f }, { "knob9", 1.25f }, { "AutoGain power", 1.0f },
-        { "sideChain power", 1.0f }, { "transX power", 1.0f }, { "os", 3.0f },
+        { ParameterIds::wetDry, 37.5f }, { ParameterIds::inputGain, -12.0f }, { ParameterIds::threshold, 20.0f }, { ParameterIds::ratio, 3.0f }, { ParameterIds::attack, 6.0f },
+        { ParameterIds::release, 2.0f }, { ParameterIds::makeupGain, 6.5f }, { ParameterIds::freq, 5.0f }, { ParameterIds::lift, 1.25f }, { ParameterIds::autoGain, 1.0f },
+        { ParameterIds::sideChain, 1.0f }, { ParameterIds::transX, 1.0f }, { ParameterIds::oversampling, 3.0f },
     };
 
     for (const auto& [id, value] : changes)

@@ -3,6 +3,7 @@
 #include "DovuvaruvAudioProcessor.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
+#include "ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +18,9 @@ namespace
 constexpr int copyPeriodMs = 250;
 
 const std::pair<const char*, float> nonDefaultValues[] = {
-    { "knob1", 42.5f }, { "knob2", -7.3f }, { "knob3", 12.25f }, { "knob4", 3.0f }, { "knob5", 4.0f },
-    { "knob6", 6.0f }, { "knob7", 3.1f }, { "knob8", 2.0f }, { "knob9", 1.5f }, { "AutoGain power", 1.0f },
-    { "sideChain power", 1.0f }, { "transX power", 1.0f }, { "os", 2.0f },
+    { ParameterIds::wetDry, 42.5f }, { ParameterIds::inputGain, -7.3f }, { ParameterIds::threshold, 12.25f }, { ParameterIds::ratio, 3.0f }, { ParameterIds::attack, 4.0f },
+    { ParameterIds::release, 6.0f }, { ParameterIds::makeupGain, 3.1f }, { ParameterIds::freq, 2.0f }, { ParameterIds::lift, 1.5f }, { ParameterIds::autoGain, 1.0f },
+    { ParameterIds::sideChain, 1.0f }, { ParameterIds::transX, 1.0f }, { ParameterIds::oversampling, 2.0f },
 };
 
 void expectEveryParameterInRange (TestHost& host)
@@ -85,7 +86,7 @@ TEST (ProcessorState, WritesAParameterChangeTheTimerHasNotCopiedYetWithItsNewVal
         EXPECT_NEAR ((double) parameterChild (saved, id).getProperty ("value"), (double) host.getParameterValue (id), 1.0e-6) << id;
 
     EXPECT_EQ (streamOf (host.getValueTreeState().state), before);
-    EXPECT_DOUBLE_EQ ((double) parameterChild (host.getValueTreeState().state, "knob3").getProperty ("value"), -10.0);
+    EXPECT_DOUBLE_EQ ((double) parameterChild (host.getValueTreeState().state, ParameterIds::threshold).getProperty ("value"), -10.0);
 
     TestHost target;
     target.restoreState (host.saveState());
@@ -128,7 +129,7 @@ TEST (ProcessorState, RestoresEveryParameterAndBothPresetMarksInAnotherInstance)
 TEST (ProcessorState, IgnoresBytesThatDoNotFormACompleteTree)
 {
     TestHost host;
-    host.setParameter ("knob7", 5.0f);
+    host.setParameter (ParameterIds::makeupGain, 5.0f);
     TestHost::pumpMessages (copyPeriodMs);
 
     const auto good = host.saveState();
@@ -154,7 +155,7 @@ TEST (ProcessorState, IgnoresBytesThatDoNotFormACompleteTree)
         SCOPED_TRACE (row.label);
         host.restoreState (row.bytes);
         EXPECT_EQ (host.saveState(), good);
-        EXPECT_NEAR (host.getParameterValue ("knob7"), 5.0f, 1.0e-4f);
+        EXPECT_NEAR (host.getParameterValue (ParameterIds::makeupGain), 5.0f, 1.0e-4f);
     }
 
     host.getProcessor().setStateInformation (nullptr, 100);
@@ -166,37 +167,37 @@ TEST (ProcessorState, AcceptsATreeOfAnotherRootTypeAndWritesThatTypeFromThenOn)
 {
     TestHost host;
     juce::ValueTree other ("SomethingElse");
-    other.appendChild (juce::ValueTree ("PARAM", { { "id", "knob1" }, { "value", 50.0 } }), nullptr);
+    other.appendChild (juce::ValueTree ("PARAM", { { "id", ParameterIds::wetDry }, { "value", 50.0 } }), nullptr);
 
     host.restoreState (streamOf (other));
 
     EXPECT_EQ (host.getValueTreeState().state.getType().toString(), "SomethingElse");
-    EXPECT_NEAR (host.getParameterValue ("knob1"), 50.0f, 1.0e-4f);
+    EXPECT_NEAR (host.getParameterValue (ParameterIds::wetDry), 50.0f, 1.0e-4f);
     EXPECT_EQ (treeOf (host.saveState()).getType().toString(), "SomethingElse");
 }
 
 TEST (ProcessorState, AParameterWithoutAChildKeepsItsValueAndGainsAChildAtTheEnd)
 {
     TestHost host;
-    host.setParameter ("knob3", 5.0f);
+    host.setParameter (ParameterIds::threshold, 5.0f);
     TestHost::pumpMessages (copyPeriodMs);
 
     auto stored = host.getValueTreeState().state.createCopy();
-    stored.removeChild (parameterChild (stored, "knob3"), nullptr);
-    stored = withParameterValue (stored, "knob1", 25.0);
+    stored.removeChild (parameterChild (stored, ParameterIds::threshold), nullptr);
+    stored = withParameterValue (stored, ParameterIds::wetDry, 25.0);
 
     host.restoreState (streamOf (stored));
 
-    EXPECT_NEAR (host.getParameterValue ("knob3"), 5.0f, 1.0e-4f);
-    EXPECT_NEAR (host.getParameterValue ("knob1"), 25.0f, 1.0e-4f);
+    EXPECT_NEAR (host.getParameterValue (ParameterIds::threshold), 5.0f, 1.0e-4f);
+    EXPECT_NEAR (host.getParameterValue (ParameterIds::wetDry), 25.0f, 1.0e-4f);
 
     const auto& state = host.getValueTreeState().state;
     ASSERT_EQ (state.getNumChildren(), 13);
     const auto appended = state.getChild (12);
-    EXPECT_EQ (appended.getProperty ("id").toString(), "knob3");
+    EXPECT_EQ (appended.getProperty ("id").toString(), ParameterIds::threshold);
     EXPECT_NEAR ((double) appended.getProperty ("value"), 5.0, 1.0e-4);
 
-    host.setParameter ("knob3", 7.0f);
+    host.setParameter (ParameterIds::threshold, 7.0f);
     TestHost::pumpMessages (copyPeriodMs);
     EXPECT_NEAR ((double) appended.getProperty ("value"), 7.0, 1.0e-4);
 }
@@ -204,14 +205,14 @@ TEST (ProcessorState, AParameterWithoutAChildKeepsItsValueAndGainsAChildAtTheEnd
 TEST (ProcessorState, AChildWithoutAValueSetsItsParameterToTheDefault)
 {
     TestHost host;
-    host.setParameter ("knob5", 4.0f);
+    host.setParameter (ParameterIds::attack, 4.0f);
     TestHost::pumpMessages (copyPeriodMs);
 
     auto stored = host.getValueTreeState().state.createCopy();
-    parameterChild (stored, "knob5").removeProperty ("value", nullptr);
+    parameterChild (stored, ParameterIds::attack).removeProperty ("value", nullptr);
     host.restoreState (streamOf (stored));
 
-    EXPECT_EQ (host.getParameterValue ("knob5"), 1.0f);
+    EXPECT_EQ (host.getParameterValue (ParameterIds::attack), 1.0f);
 }
 
 TEST (ProcessorState, OddStoredValuesLeaveEveryParameterInsideItsRange)
@@ -231,32 +232,32 @@ TEST (ProcessorState, OddStoredValuesLeaveEveryParameterInsideItsRange)
     };
 
     const Row rows[] = {
-        { "above the range", "knob4", 10.0, 4.0f },
-        { "below the range", "knob2", -1000.0, -48.0f },
-        { "far beyond a float", "knob7", 1.0e300, 24.0f },
-        { "plus infinity", "knob1", infinity, 100.0f },
-        { "minus infinity", "knob9", -infinity, 1.0f },
-        { "NaN", "knob3", nan, -10.0f },
-        { "NaN on a switch", "transX power", nan, 0.0f },
-        { "a huge integer", "os", juce::var ((juce::int64) 1 << 60), 3.0f },
-        { "a negative integer", "os", -7, 0.0f },
-        { "a boolean", "sideChain power", true, 1.0f },
-        { "text", "knob6", "fast", 1.0f },
-        { "text that reads as NaN", "knob8", "nan", 1.0f },
-        { "text that reads as infinity", "knob1", "inf", 0.0f },
-        { "text beyond a double", "knob7", "1e400", 0.0f },
-        { "a number followed by text", "knob1", "50abc", 0.0f },
-        { "a number after a blank", "knob1", " 50", 0.0f },
-        { "empty text", "knob3", "", -10.0f },
-        { "text holding a number", "knob1", "50", 50.0f },
-        { "text holding a negative fraction", "knob2", "-7.5", -7.5f },
-        { "text holding an exponent", "knob3", "2.05e1", 20.5f },
-        { "text holding a number above the range", "knob4", "10", 4.0f },
-        { "text holding a choice index", "os", "3", 3.0f },
-        { "text holding a switch", "AutoGain power", "0", 0.0f },
-        { "an array", "knob5", anArray, 1.0f },
-        { "binary", "knob2", juce::var (juce::MemoryBlock (16, true)), 0.0f },
-        { "void", "knob1", juce::var(), 0.0f },
+        { "above the range", ParameterIds::ratio, 10.0, 4.0f },
+        { "below the range", ParameterIds::inputGain, -1000.0, -48.0f },
+        { "far beyond a float", ParameterIds::makeupGain, 1.0e300, 24.0f },
+        { "plus infinity", ParameterIds::wetDry, infinity, 100.0f },
+        { "minus infinity", ParameterIds::lift, -infinity, 1.0f },
+        { "NaN", ParameterIds::threshold, nan, -10.0f },
+        { "NaN on a switch", ParameterIds::transX, nan, 0.0f },
+        { "a huge integer", ParameterIds::oversampling, juce::var ((juce::int64) 1 << 60), 3.0f },
+        { "a negative integer", ParameterIds::oversampling, -7, 0.0f },
+        { "a boolean", ParameterIds::sideChain, true, 1.0f },
+        { "text", ParameterIds::release, "fast", 1.0f },
+        { "text that reads as NaN", ParameterIds::freq, "nan", 1.0f },
+        { "text that reads as infinity", ParameterIds::wetDry, "inf", 0.0f },
+        { "text beyond a double", ParameterIds::makeupGain, "1e400", 0.0f },
+        { "a number followed by text", ParameterIds::wetDry, "50abc", 0.0f },
+        { "a number after a blank", ParameterIds::wetDry, " 50", 0.0f },
+        { "empty text", ParameterIds::threshold, "", -10.0f },
+        { "text holding a number", ParameterIds::wetDry, "50", 50.0f },
+        { "text holding a negative fraction", ParameterIds::inputGain, "-7.5", -7.5f },
+        { "text holding an exponent", ParameterIds::threshold, "2.05e1", 20.5f },
+        { "text holding a number above the range", ParameterIds::ratio, "10", 4.0f },
+        { "text holding a choice index", ParameterIds::oversampling, "3", 3.0f },
+        { "text holding a switch", ParameterIds::autoGain, "0", 0.0f },
+        { "an array", ParameterIds::attack, anArray, 1.0f },
+        { "binary", ParameterIds::inputGain, juce::var (juce::MemoryBlock (16, true)), 0.0f },
+        { "void", ParameterIds::wetDry, juce::var(), 0.0f },
     };
 
     // Every row starts away from its expected value, so that a value left alone shows.
@@ -282,19 +283,19 @@ TEST (ProcessorState, OddStoredValuesLeaveEveryParameterInsideItsRange)
 TEST (ProcessorState, ChildrenWithoutAnIdOrWithUnknownIdsChangeNoParameter)
 {
     TestHost host;
-    host.setParameter ("knob2", 6.0f);
+    host.setParameter (ParameterIds::inputGain, 6.0f);
     TestHost::pumpMessages (copyPeriodMs);
 
     auto stored = host.getValueTreeState().state.createCopy();
     stored.appendChild (juce::ValueTree ("PARAM", { { "value", 99.0 } }), nullptr);
     stored.appendChild (juce::ValueTree ("PARAM", { { "id", "knob10" }, { "value", 99.0 } }), nullptr);
     stored.appendChild (juce::ValueTree ("PARAM", { { "id", 3 }, { "value", 99.0 } }), nullptr);
-    parameterChild (stored, "knob2").removeProperty ("id", nullptr);
+    parameterChild (stored, ParameterIds::inputGain).removeProperty ("id", nullptr);
 
     host.restoreState (streamOf (stored));
 
     expectEveryParameterInRange (host);
-    EXPECT_NEAR (host.getParameterValue ("knob2"), 6.0f, 1.0e-4f);
+    EXPECT_NEAR (host.getParameterValue (ParameterIds::inputGain), 6.0f, 1.0e-4f);
 }
 
 TEST (ProcessorState, AHostChunkSavedWhileModifiedKeepsTheMarkWhenRestored)
@@ -321,7 +322,7 @@ TEST (ProcessorState, AStateThatWentThroughXmlRestoresEveryValue)
     const auto xml = treeOf (source.saveState()).createXml();
     ASSERT_NE (xml, nullptr);
     const auto throughXml = juce::ValueTree::fromXml (*xml);
-    ASSERT_TRUE (parameterChild (throughXml, "knob1").getProperty ("value").isString());
+    ASSERT_TRUE (parameterChild (throughXml, ParameterIds::wetDry).getProperty ("value").isString());
 
     TestHost target;
     target.restoreState (streamOf (throughXml));
@@ -370,7 +371,7 @@ TEST (ProcessorState, RefusesAStateHoldingMalformedUtf8AndChangesNothing)
         const auto placeholder = juce::String::repeatedString ("#", (int) row.text.size());
         auto tree = treeOf (before).createCopy();
         tree.setProperty ("Current_Selected_Preset", "Bus " + placeholder, nullptr);
-        parameterChild (tree, "knob1").setProperty ("value", 5.0, nullptr);
+        parameterChild (tree, ParameterIds::wetDry).setProperty ("value", 5.0, nullptr);
         auto bytes = streamOf (tree);
         auto* data = static_cast<juce::uint8*> (bytes.getData());
         auto* at = std::search (data, data + bytes.getSize(), placeholder.toRawUTF8(), placeholder.toRawUTF8() + row.text.size());

@@ -4,6 +4,7 @@
 #include "StateStream.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
+#include "ParameterIds.h"
 
 #include <atomic>
 #include <cmath>
@@ -19,11 +20,11 @@ TEST (ProcessorStateThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadChang
     TestHost host;
     auto& processor = host.getProcessor();
 
-    host.setParameter ("knob1", 10.0f);
+    host.setParameter (ParameterIds::wetDry, 10.0f);
     EXPECT_TRUE (host.waitForStateToCatchUp());
     const auto stateA = host.saveState();
-    host.setParameter ("knob1", 90.0f);
-    host.setParameter ("knob4", 3.0f);
+    host.setParameter (ParameterIds::wetDry, 90.0f);
+    host.setParameter (ParameterIds::ratio, 3.0f);
     EXPECT_TRUE (host.waitForStateToCatchUp());
     const auto stateB = host.saveState();
 
@@ -61,9 +62,9 @@ TEST (ProcessorStateThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadChang
 
     for (int step = 0; juce::Time::getMillisecondCounter() < until; ++step)
     {
-        host.setParameter ("knob3", (float) (step % 30) - 5.0f);
-        host.setParameter ("knob7", (float) (step % 20) - 10.0f);
-        host.setParameter ("os", (float) (step % 4));
+        host.setParameter (ParameterIds::threshold, (float) (step % 30) - 5.0f);
+        host.setParameter (ParameterIds::makeupGain, (float) (step % 20) - 10.0f);
+        host.setParameter (ParameterIds::oversampling, (float) (step % 4));
         TestHost::pumpMessages (5);
     }
 

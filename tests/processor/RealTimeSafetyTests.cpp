@@ -3,6 +3,7 @@
 #include "support/AllocationCounter.h"
 #include "support/Signals.h"
 #include "support/TestHost.h"
+#include "ParameterIds.h"
 
 #include <cstdlib>
 #include <thread>
@@ -81,12 +82,12 @@ TEST (RealTimeSafety, ProcessingAllocatesNothingOnceRunningWhateverTheSettings)
     {
         SCOPED_TRACE (row.label);
         TestHost host (row.channels, 48000.0);
-        host.setParameter ("os", row.oversampling);
-        host.setParameter ("sideChain power", row.key ? 1.0f : 0.0f);
-        host.setParameter ("transX power", row.clip ? 1.0f : 0.0f);
-        host.setParameter ("AutoGain power", row.autoGain ? 1.0f : 0.0f);
-        host.setParameter ("knob3", 15.0f);
-        host.setParameter ("knob6", 6.0f);
+        host.setParameter (ParameterIds::oversampling, row.oversampling);
+        host.setParameter (ParameterIds::sideChain, row.key ? 1.0f : 0.0f);
+        host.setParameter (ParameterIds::transX, row.clip ? 1.0f : 0.0f);
+        host.setParameter (ParameterIds::autoGain, row.autoGain ? 1.0f : 0.0f);
+        host.setParameter (ParameterIds::threshold, 15.0f);
+        host.setParameter (ParameterIds::release, 6.0f);
 
         const auto programme = sineSignal (row.channels, row.blockSize, 48000.0, 700.0, 0.8f);
         auto block = programme;
@@ -102,11 +103,11 @@ TEST (RealTimeSafety, ProcessingAllocatesNothingOnceRunningWhateverTheSettings)
         for (int i = 0; i < 64; ++i)
         {
             // The knobs move between blocks, as under automation.
-            host.setParameter ("knob8", (float) (1 + i % 5));
-            host.setParameter ("knob9", 1.0f + (float) (i % 7) / 7.0f);
-            host.setParameter ("knob1", (float) (i % 3) * 40.0f);
-            host.setParameter ("knob2", (float) (i % 4) * -3.0f);
-            host.setParameter ("knob4", (float) (1 + i % 4));
+            host.setParameter (ParameterIds::freq, (float) (1 + i % 5));
+            host.setParameter (ParameterIds::lift, 1.0f + (float) (i % 7) / 7.0f);
+            host.setParameter (ParameterIds::wetDry, (float) (i % 3) * 40.0f);
+            host.setParameter (ParameterIds::inputGain, (float) (i % 4) * -3.0f);
+            host.setParameter (ParameterIds::ratio, (float) (1 + i % 4));
             block.makeCopyOf (programme, true);
 
             ScopedAllocationCounter counter;
@@ -146,9 +147,9 @@ TEST (RealTimeSafety, TheKeyResumingAfterALongRestAllocatesNothing)
         for (int i = 0; i < row.restingBlocks + 40; ++i)
         {
             const auto resting = i >= 10 && i < 10 + row.restingBlocks;
-            host.setParameter ("sideChain power", resting ? 0.0f : 1.0f);
-            host.setParameter ("knob8", (float) (1 + (i / 50) % 5));
-            host.setParameter ("os", (float) ((i / 120) % 4));
+            host.setParameter (ParameterIds::sideChain, resting ? 0.0f : 1.0f);
+            host.setParameter (ParameterIds::freq, (float) (1 + (i / 50) % 5));
+            host.setParameter (ParameterIds::oversampling, (float) ((i / 120) % 4));
             block.makeCopyOf (programme, true);
 
             ScopedAllocationCounter counter;
@@ -169,7 +170,7 @@ TEST (RealTimeSafety, SwitchingTheOversamplingFactorAllocatesNothingEither)
 
     for (int i = 0; i < 24; ++i)
     {
-        host.setParameter ("os", (float) ((i * 7) % 4));
+        host.setParameter (ParameterIds::oversampling, (float) ((i * 7) % 4));
         auto block = programme;
 
         ScopedAllocationCounter counter;

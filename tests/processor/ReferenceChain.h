@@ -5,6 +5,7 @@
 #include "CompressorEngine.h"
 #include "RmsWindow.h"
 #include "support/TestHost.h"
+#include "ParameterIds.h"
 
 #include <array>
 #include <cmath>
@@ -21,19 +22,19 @@ struct ChainSettings
     static ChainSettings readFrom (const TestHost& host)
     {
         ChainSettings s;
-        s.wetDry = host.getParameterValue ("knob1");
-        s.inputGain = host.getParameterValue ("knob2");
-        s.threshold = host.getParameterValue ("knob3");
-        s.ratio = host.getParameterValue ("knob4");
-        s.attack = host.getParameterValue ("knob5");
-        s.release = host.getParameterValue ("knob6");
-        s.makeup = host.getParameterValue ("knob7");
-        s.freq = host.getParameterValue ("knob8");
-        s.lift = host.getParameterValue ("knob9");
-        s.oversampling = host.getParameterValue ("os");
-        s.autoGain = host.getParameterValue ("AutoGain power");
-        s.sideChain = host.getParameterValue ("sideChain power");
-        s.transX = host.getParameterValue ("transX power");
+        s.wetDry = host.getParameterValue (ParameterIds::wetDry);
+        s.inputGain = host.getParameterValue (ParameterIds::inputGain);
+        s.threshold = host.getParameterValue (ParameterIds::threshold);
+        s.ratio = host.getParameterValue (ParameterIds::ratio);
+        s.attack = host.getParameterValue (ParameterIds::attack);
+        s.release = host.getParameterValue (ParameterIds::release);
+        s.makeup = host.getParameterValue (ParameterIds::makeupGain);
+        s.freq = host.getParameterValue (ParameterIds::freq);
+        s.lift = host.getParameterValue (ParameterIds::lift);
+        s.oversampling = host.getParameterValue (ParameterIds::oversampling);
+        s.autoGain = host.getParameterValue (ParameterIds::autoGain);
+        s.sideChain = host.getParameterValue (ParameterIds::sideChain);
+        s.transX = host.getParameterValue (ParameterIds::transX);
         return s;
     }
 };

@@ -4,6 +4,7 @@
 #include "support/Signals.h"
 #include "support/TestHost.h"
 #include "support/EngineProbe.h"
+#include "ParameterIds.h"
 
 #include <cmath>
 
@@ -61,8 +62,8 @@ TEST (SignalChainDisplay, TheNeedleSettlesWhereTheGainChangeSendsIt)
 
     // A loud compressed signal pulls the needle down from its resting place.
     TestHost host;
-    host.setParameter ("knob3", 24.0f);
-    host.setParameter ("knob4", 4.0f);
+    host.setParameter (ParameterIds::threshold, 24.0f);
+    host.setParameter (ParameterIds::ratio, 4.0f);
     host.render (sineSignal (2, 44100, 44100.0, 500.0, 0.9f), 512);
     EXPECT_LT (host.getProcessor().vuNeedlePosition.load(), 0.3f);
 }
@@ -71,7 +72,7 @@ TEST (SignalChainDisplay, TheMetersShowEachChannelsLevelAfterTheInputGainOverAbo
 {
     // 44.1 kHz and blocks of 1024: the windows hold 12 blocks.
     TestHost host;
-    host.setParameter ("knob2", 6.0f);
+    host.setParameter (ParameterIds::inputGain, 6.0f);
     const auto gain = std::pow (10.0f, 0.3f);
 
     juce::AudioBuffer<float> block (2, 1024);

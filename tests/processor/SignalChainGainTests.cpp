@@ -3,6 +3,7 @@
 #include "support/Signals.h"
 #include "support/TestHost.h"
 #include "support/EngineProbe.h"
+#include "ParameterIds.h"
 
 #include <cmath>
 
@@ -66,7 +67,7 @@ TEST (SignalChain, TheFirstBlockFadesInOverTwentyMillisecondsButALaterPreparatio
 
         // Dry copy only: the output is the input times the dry and makeup ramps.
         TestHost host (1, row.sampleRate);
-        host.setParameter ("knob1", 100.0f);
+        host.setParameter (ParameterIds::wetDry, 100.0f);
 
         const auto output = host.render (constantSignal (1, 4096, 1.0f), 1024);
         const auto* samples = output.getReadPointer (0);
@@ -98,10 +99,10 @@ TEST (SignalChain, WetDryMixesTheProcessedSignalWithADryCopyDelayedLikeIt)
         auto renderWith = [&] (float wetDry, float makeupDb)
         {
             TestHost host (2, rate);
-            host.setParameter ("os", (float) exponent);
-            host.setParameter ("knob3", 10.0f);
-            host.setParameter ("knob1", wetDry);
-            host.setParameter ("knob7", makeupDb);
+            host.setParameter (ParameterIds::oversampling, (float) exponent);
+            host.setParameter (ParameterIds::threshold, 10.0f);
+            host.setParameter (ParameterIds::wetDry, wetDry);
+            host.setParameter (ParameterIds::makeupGain, makeupDb);
             return host.render (input, blockSize);
         };
 
@@ -143,8 +144,8 @@ TEST (SignalChain, TheProcessedAndDryPathsStayInStepAtEveryOversamplingFactor)
         auto peakWith = [&] (float wetDry)
         {
             TestHost host (2, rate);
-            host.setParameter ("os", (float) exponent);
-            host.setParameter ("knob1", wetDry);
+            host.setParameter (ParameterIds::oversampling, (float) exponent);
+            host.setParameter (ParameterIds::wetDry, wetDry);
             return peakIndexOf (host.render (clicks, 256), 0);
         };
 
@@ -152,7 +153,7 @@ TEST (SignalChain, TheProcessedAndDryPathsStayInStepAtEveryOversamplingFactor)
         const auto dryPeak = peakWith (100.0f);
 
         TestHost host (2, rate);
-        host.setParameter ("os", (float) exponent);
+        host.setParameter (ParameterIds::oversampling, (float) exponent);
         host.render (clicks, 256);
 
         EXPECT_EQ (processedPeak, dryPeak);
@@ -185,9 +186,9 @@ TEST (SignalChain, TheInputGainLowersTheEngineThresholdAndTheKeyLowersItTenDecib
     {
         SCOPED_TRACE (testing::Message() << row.thresholdKnob << " / " << row.inputGainDb << (row.key ? " with the key" : ""));
         TestHost host;
-        host.setParameter ("knob3", row.thresholdKnob);
-        host.setParameter ("knob2", row.inputGainDb);
-        host.setParameter ("sideChain power", row.key ? 1.0f : 0.0f);
+        host.setParameter (ParameterIds::threshold, row.thresholdKnob);
+        host.setParameter (ParameterIds::inputGain, row.inputGainDb);
+        host.setParameter (ParameterIds::sideChain, row.key ? 1.0f : 0.0f);
 
         juce::AudioBuffer<float> block (2, 64);
         block.clear();
@@ -223,10 +224,10 @@ TEST (SignalChain, AutomaticMakeupGainFollowsThresholdInputGainAndRatio)
         auto renderWith = [&] (bool automatic)
         {
             TestHost host (2, rate);
-            host.setParameter ("knob3", row.thresholdKnob);
-            host.setParameter ("knob4", row.ratioStep);
-            host.setParameter ("knob7", 2.0f);
-            host.setParameter ("AutoGain power", automatic ? 1.0f : 0.0f);
+            host.setParameter (ParameterIds::threshold, row.thresholdKnob);
+            host.setParameter (ParameterIds::ratio, row.ratioStep);
+            host.setParameter (ParameterIds::makeupGain, 2.0f);
+            host.setParameter (ParameterIds::autoGain, automatic ? 1.0f : 0.0f);
 
             // Blocks longer than the ramp, so each block ends on the automatic value.
             return host.render (input, 1024);
@@ -248,10 +249,10 @@ TEST (SignalChain, AutomaticMakeupWithNothingToCorrectChangesNothing)
     auto renderWith = [&] (bool automatic)
     {
         TestHost host;
-        host.setParameter ("knob3", 3.0f);
-        host.setParameter ("knob2", -3.0f);
-        host.setParameter ("knob7", -4.0f);
-        host.setParameter ("AutoGain power", automatic ? 1.0f : 0.0f);
+        host.setParameter (ParameterIds::threshold, 3.0f);
+        host.setParameter (ParameterIds::inputGain, -3.0f);
+        host.setParameter (ParameterIds::makeupGain, -4.0f);
+        host.setParameter (ParameterIds::autoGain, automatic ? 1.0f : 0.0f);
         return host.render (input, 300);
     };
 
@@ -267,12 +268,12 @@ TEST (SignalChain, AutomaticMakeupRestartsItsRampEveryBlockSoShortBlocksApproach
     auto renderWith = [&] (bool automatic)
     {
         TestHost host (2, rate);
-        host.setParameter ("knob3", 20.0f); // 4.4444447 dB of automatic makeup at ratio step 2
-        host.setParameter ("knob4", 2.0f);
-        host.setParameter ("knob1", 100.0f);
+        host.setParameter (ParameterIds::threshold, 20.0f); // 4.4444447 dB of automatic makeup at ratio step 2
+        host.setParameter (ParameterIds::ratio, 2.0f);
+        host.setParameter (ParameterIds::wetDry, 100.0f);
 
         host.render (input, halfRamp);
-        host.setParameter ("AutoGain power", automatic ? 1.0f : 0.0f);
+        host.setParameter (ParameterIds::autoGain, automatic ? 1.0f : 0.0f);
         return host.render (input, halfRamp);
     };
 
@@ -311,9 +312,9 @@ TEST (SignalChain, SteppedKnobsSetTheEngineOnEveryBlockAndOnlyOnWholeSteps)
     {
         SCOPED_TRACE (testing::Message() << row.ratioStep << " " << row.attackStep << " " << row.releaseStep);
         TestHost host;
-        host.setParameter ("knob4", row.ratioStep);
-        host.setParameter ("knob5", row.attackStep);
-        host.setParameter ("knob6", row.releaseStep);
+        host.setParameter (ParameterIds::ratio, row.ratioStep);
+        host.setParameter (ParameterIds::attack, row.attackStep);
+        host.setParameter (ParameterIds::release, row.releaseStep);
 
         // A preparation puts the engine back on its first steps; the next block sets them again.
         host.prepare();

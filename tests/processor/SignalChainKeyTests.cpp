@@ -4,6 +4,7 @@
 #include "support/Signals.h"
 #include "support/TestHost.h"
 #include "support/EngineProbe.h"
+#include "ParameterIds.h"
 
 #include <cmath>
 
@@ -58,14 +59,14 @@ TEST (SignalChainKey, TheKeyIsChannelZeroAsItArrivedBeforeTheInputGain)
 
             for (auto* host : { &quieter, &plain })
             {
-                host->setParameter ("sideChain power", 1.0f);
-                host->setParameter ("knob4", 3.0f);
-                host->setParameter ("os", (float) exponent);
+                host->setParameter (ParameterIds::sideChain, 1.0f);
+                host->setParameter (ParameterIds::ratio, 3.0f);
+                host->setParameter (ParameterIds::oversampling, (float) exponent);
             }
 
-            quieter.setParameter ("knob2", -6.0f);
-            quieter.setParameter ("knob3", 0.0f);
-            plain.setParameter ("knob3", -6.0f);
+            quieter.setParameter (ParameterIds::inputGain, -6.0f);
+            quieter.setParameter (ParameterIds::threshold, 0.0f);
+            plain.setParameter (ParameterIds::threshold, -6.0f);
 
             int differentGains = 0;
             double worst = 0.0;
@@ -109,8 +110,8 @@ TEST (SignalChainKey, OnlyChannelZeroServesAsTheKey)
     auto gainWith = [&] (const juce::AudioBuffer<float>& input)
     {
         TestHost host;
-        host.setParameter ("sideChain power", 1.0f);
-        host.setParameter ("knob3", 10.0f);
+        host.setParameter (ParameterIds::sideChain, 1.0f);
+        host.setParameter (ParameterIds::threshold, 10.0f);
         return gainAfter (host, input);
     };
 
@@ -130,9 +131,9 @@ TEST (SignalChainKey, TheKeyIsHighPassedBeforeItReachesTheDetector)
     {
         SCOPED_TRACE (row.frequency);
         TestHost host;
-        host.setParameter ("sideChain power", 1.0f);
-        host.setParameter ("knob8", 1.0f); // 30 Hz
-        host.setParameter ("knob3", 10.0f);
+        host.setParameter (ParameterIds::sideChain, 1.0f);
+        host.setParameter (ParameterIds::freq, 1.0f); // 30 Hz
+        host.setParameter (ParameterIds::threshold, 10.0f);
 
         const auto gain = gainAfter (host, stereoOf (sineSignal (1, 44100, rate, row.frequency, 0.5f), constantSignal (1, 44100, 0.01f)));
 
@@ -151,9 +152,9 @@ TEST (SignalChainKey, TheFreqStepsKeyGainScalesOnlyTheKey)
     auto renderWith = [&] (float freqStep, float& gainDb)
     {
         TestHost host;
-        host.setParameter ("sideChain power", 1.0f);
-        host.setParameter ("knob3", 10.0f);
-        host.setParameter ("knob8", freqStep);
+        host.setParameter (ParameterIds::sideChain, 1.0f);
+        host.setParameter (ParameterIds::threshold, 10.0f);
+        host.setParameter (ParameterIds::freq, freqStep);
         auto output = host.render (input, 512);
         gainDb = EngineProbe::engineOf (host.getProcessor()).getGainDb();
         return output;
@@ -183,10 +184,10 @@ TEST (SignalChainKey, WithTheKeyOffFreqMovesOnlyTheBell)
     auto renderWith = [&] (float freqStep, float lift)
     {
         TestHost host;
-        host.setParameter ("knob3", 14.0f);
-        host.setParameter ("knob4", 2.0f);
-        host.setParameter ("knob8", freqStep);
-        host.setParameter ("knob9", lift);
+        host.setParameter (ParameterIds::threshold, 14.0f);
+        host.setParameter (ParameterIds::ratio, 2.0f);
+        host.setParameter (ParameterIds::freq, freqStep);
+        host.setParameter (ParameterIds::lift, lift);
         return host.render (input, 512);
     };
 
@@ -224,8 +225,8 @@ TEST (SignalChainKey, LiftRaisesTheRowsBellFrequencyBySixDecibelsAtMost)
         auto levelWith = [&] (float lift)
         {
             TestHost host;
-            host.setParameter ("knob8", row.freqStep);
-            host.setParameter ("knob9", lift);
+            host.setParameter (ParameterIds::freq, row.freqStep);
+            host.setParameter (ParameterIds::lift, lift);
             return rmsOf (host.render (input, 1024), 0, length - 44100, 44100);
         };
 
@@ -270,8 +271,8 @@ TEST (SignalChainSoftClip, KeepsEvenAVeryHotInputWithinTwo)
     auto peakWith = [&] (bool clip)
     {
         TestHost host;
-        host.setParameter ("knob2", 24.0f);
-        host.setParameter ("transX power", clip ? 1.0f : 0.0f);
+        host.setParameter (ParameterIds::inputGain, 24.0f);
+        host.setParameter (ParameterIds::transX, clip ? 1.0f : 0.0f);
         const auto output = host.render (square, 512);
         return output.getMagnitude (0, output.getNumSamples());
     };

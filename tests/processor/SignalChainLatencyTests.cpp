@@ -3,6 +3,7 @@
 #include "support/Signals.h"
 #include "support/TestHost.h"
 #include "support/EngineProbe.h"
+#include "ParameterIds.h"
 
 #include <cmath>
 #include <thread>
@@ -60,7 +61,7 @@ TEST (SignalChainLatency, IsTheMainOversamplersLatencyTruncatedToWholeSamples)
     {
         SCOPED_TRACE (1 << exponent);
         TestHost host;
-        host.setParameter ("os", (float) exponent);
+        host.setParameter (ParameterIds::oversampling, (float) exponent);
         host.prepare();
 
         const auto exact = frameworkLatency (exponent);
@@ -72,7 +73,7 @@ TEST (SignalChainLatency, IsTheMainOversamplersLatencyTruncatedToWholeSamples)
     const auto eightTimes = frameworkLatency (3);
     ASSERT_GE (eightTimes - std::floor (eightTimes), 0.5f);
     TestHost host;
-    host.setParameter ("os", 3.0f);
+    host.setParameter (ParameterIds::oversampling, 3.0f);
     processSilence (host);
     EXPECT_EQ (host.getLatencySamples(), (int) std::floor (eightTimes));
 }
@@ -114,7 +115,7 @@ TEST (SignalChainLatency, FollowsTheOversamplingChoiceAtTheNextBlockAndIsAnnounc
                            for (const auto& step : steps)
                            {
                                SCOPED_TRACE (step.choice);
-                               host.setParameter ("os", step.choice);
+                               host.setParameter (ParameterIds::oversampling, step.choice);
                                processSilence (host);
                                EXPECT_EQ (host.getLatencySamples(), step.latency);
                                EXPECT_EQ (engineRate (host), step.engineRate);
@@ -138,14 +139,14 @@ TEST (SignalChainLatency, APreparationBuildsTheOversamplersAfreshAndASwitchKeeps
     auto firstBlockAfter = [&] (bool detour, bool prepareAgain)
     {
         TestHost host;
-        host.setParameter ("os", 2.0f);
+        host.setParameter (ParameterIds::oversampling, 2.0f);
         host.render (input, 512);
 
         if (detour)
         {
-            host.setParameter ("os", 0.0f);
+            host.setParameter (ParameterIds::oversampling, 0.0f);
             host.render (silence, 512);
-            host.setParameter ("os", 2.0f);
+            host.setParameter (ParameterIds::oversampling, 2.0f);
         }
 
         if (prepareAgain)
@@ -166,8 +167,8 @@ TEST (SignalChainLatency, APreparationBuildsTheOversamplersAfreshAndASwitchKeeps
 TEST (SignalChainHostCalls, ALongerBlockIsPreparedForOnTheAudioThreadWithoutAFadeOrALostNeedle)
 {
     TestHost host (2, 44100.0);
-    host.setParameter ("knob1", 100.0f); // the dry copy only, to see the gains
-    host.setParameter ("os", 2.0f);
+    host.setParameter (ParameterIds::wetDry, 100.0f); // the dry copy only, to see the gains
+    host.setParameter (ParameterIds::oversampling, 2.0f);
 
     const auto steady = constantSignal (2, 1024, 0.5f);
 
@@ -210,8 +211,8 @@ TEST (SignalChainHostCalls, AHostThatHandsOverMoreThanItPreparedForGetsTheChainI
 
         for (auto* host : { &sliced, &whole })
         {
-            host->setParameter ("os", (float) exponent);
-            host->setParameter ("knob3", 15.0f);
+            host->setParameter (ParameterIds::oversampling, (float) exponent);
+            host->setParameter (ParameterIds::threshold, 15.0f);
         }
 
         // Straight to the processor, passing by the test host's preparation before longer blocks.

@@ -4,6 +4,7 @@
 #include "support/StereoSignals.h"
 #include "support/TestHost.h"
 #include "support/EngineProbe.h"
+#include "ParameterIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -136,39 +137,39 @@ TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStep)
           [] (TestHost& host, int block)
           {
               if (block == -1)
-                  set (host, { { "sideChain power", 1 }, { "knob8", 1 }, { "knob3", 20 }, { "knob4", 2 }, { "knob5", 3 }, { "knob6", 6 },
-                               { "transX power", 1 }, { "knob9", 1.7f }, { "knob1", 30 }, { "knob2", 6 }, { "knob7", -3 }, { "AutoGain power", 1 } });
+                  set (host, { { ParameterIds::sideChain, 1 }, { ParameterIds::freq, 1 }, { ParameterIds::threshold, 20 }, { ParameterIds::ratio, 2 }, { ParameterIds::attack, 3 }, { ParameterIds::release, 6 },
+                               { ParameterIds::transX, 1 }, { ParameterIds::lift, 1.7f }, { ParameterIds::wetDry, 30 }, { ParameterIds::inputGain, 6 }, { ParameterIds::makeupGain, -3 }, { ParameterIds::autoGain, 1 } });
           } },
         { "key from the filtered copy at 4x, mono", 1, 44100.0, { 256 },
           [] (TestHost& host, int block)
           {
               if (block == -1)
-                  set (host, { { "sideChain power", 1 }, { "knob8", 2 }, { "knob3", 15 }, { "knob4", 3 }, { "os", 2 }, { "transX power", 1 } });
+                  set (host, { { ParameterIds::sideChain, 1 }, { ParameterIds::freq, 2 }, { ParameterIds::threshold, 15 }, { ParameterIds::ratio, 3 }, { ParameterIds::oversampling, 2 }, { ParameterIds::transX, 1 } });
           } },
         { "oversampling switched during playback, with the knobs moving", 2, 44100.0, { 441, 1024 },
           [] (TestHost& host, int block)
           {
               const float schedule[] = { 0, 0, 2, 2, 2, 0, 0, 2, 3, 1, 1, 0, 3, 3, 2 };
               if (block >= 0)
-                  host.setParameter ("os", schedule[block % 15]);
+                  host.setParameter (ParameterIds::oversampling, schedule[block % 15]);
               if (block == 3)
-                  set (host, { { "knob8", 4 }, { "knob9", 2 }, { "knob1", 50 }, { "knob3", 12 }, { "knob4", 4 } });
+                  set (host, { { ParameterIds::freq, 4 }, { ParameterIds::lift, 2 }, { ParameterIds::wetDry, 50 }, { ParameterIds::threshold, 12 }, { ParameterIds::ratio, 4 } });
               if (block == 6)
-                  set (host, { { "sideChain power", 1 }, { "knob8", 5 }, { "knob5", 6 }, { "knob6", 5 }, { "AutoGain power", 1 } });
+                  set (host, { { ParameterIds::sideChain, 1 }, { ParameterIds::freq, 5 }, { ParameterIds::attack, 6 }, { ParameterIds::release, 5 }, { ParameterIds::autoGain, 1 } });
               if (block == 9)
-                  set (host, { { "knob2", -12 }, { "knob7", 9 }, { "knob8", 3 }, { "transX power", 1 }, { "knob1", 100 } });
+                  set (host, { { ParameterIds::inputGain, -12 }, { ParameterIds::makeupGain, 9 }, { ParameterIds::freq, 3 }, { ParameterIds::transX, 1 }, { ParameterIds::wetDry, 100 } });
           } },
         { "8x at 96 kHz with automatic makeup at ratio step 1", 2, 96000.0, { 256 },
           [] (TestHost& host, int block)
           {
               if (block == -1)
-                  set (host, { { "os", 3 }, { "AutoGain power", 1 }, { "knob3", 18 }, { "knob2", 3 }, { "knob1", 12.5f } });
+                  set (host, { { ParameterIds::oversampling, 3 }, { ParameterIds::autoGain, 1 }, { ParameterIds::threshold, 18 }, { ParameterIds::inputGain, 3 }, { ParameterIds::wetDry, 12.5f } });
           } },
         { "blocks of one sample at 2x", 2, 44100.0, { 1 },
           [] (TestHost& host, int block)
           {
               if (block == -1)
-                  set (host, { { "os", 1 }, { "knob3", 10 }, { "knob4", 2 }, { "sideChain power", 1 } });
+                  set (host, { { ParameterIds::oversampling, 1 }, { ParameterIds::threshold, 10 }, { ParameterIds::ratio, 2 }, { ParameterIds::sideChain, 1 } });
           },
           3000 },
         { "Lift switched on and back to flat, with and without oversampling", 2, 48000.0, { 480 },
@@ -177,9 +178,9 @@ TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStep)
               const float lift[] = { 1, 1, 1.8f, 1.8f, 1, 1, 1, 2, 1, 1, 1, 1 };
               if (block >= 0)
               {
-                  host.setParameter ("knob9", lift[block % 12]);
-                  host.setParameter ("os", block < 24 ? 0.0f : 2.0f);
-                  host.setParameter ("knob8", (float) (1 + (block / 12) % 5));
+                  host.setParameter (ParameterIds::lift, lift[block % 12]);
+                  host.setParameter (ParameterIds::oversampling, block < 24 ? 0.0f : 2.0f);
+                  host.setParameter (ParameterIds::freq, (float) (1 + (block / 12) % 5));
               }
           },
           48000 },
@@ -187,7 +188,7 @@ TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStep)
           [] (TestHost& host, int block)
           {
               if (block == -1)
-                  set (host, { { "os", 2 }, { "knob3", 14 }, { "knob4", 3 }, { "knob1", 40 } });
+                  set (host, { { ParameterIds::oversampling, 2 }, { ParameterIds::threshold, 14 }, { ParameterIds::ratio, 3 }, { ParameterIds::wetDry, 40 } });
           } },
     };
 
@@ -209,11 +210,11 @@ TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStepWhileEverythingM
             return low + (high - low) * phase;
         };
 
-        set (host, { { "knob1", cycle (7, 0.0f, 100.0f) }, { "knob2", cycle (5, -24.0f, 18.0f) }, { "knob3", cycle (11, -10.0f, 24.0f) },
-                     { "knob4", (float) (1 + block % 4) }, { "knob5", (float) (1 + (block / 2) % 6) }, { "knob6", (float) (1 + (block / 3) % 6) },
-                     { "knob7", cycle (9, -12.0f, 12.0f) }, { "knob8", (float) (1 + (block / 4) % 5) }, { "knob9", cycle (6, 1.0f, 2.0f) },
-                     { "AutoGain power", (float) ((block / 5) % 2) }, { "sideChain power", (float) ((block / 3) % 2) },
-                     { "transX power", (float) ((block / 7) % 2) }, { "os", (float) ((block / 6) % 4) } });
+        set (host, { { ParameterIds::wetDry, cycle (7, 0.0f, 100.0f) }, { ParameterIds::inputGain, cycle (5, -24.0f, 18.0f) }, { ParameterIds::threshold, cycle (11, -10.0f, 24.0f) },
+                     { ParameterIds::ratio, (float) (1 + block % 4) }, { ParameterIds::attack, (float) (1 + (block / 2) % 6) }, { ParameterIds::release, (float) (1 + (block / 3) % 6) },
+                     { ParameterIds::makeupGain, cycle (9, -12.0f, 12.0f) }, { ParameterIds::freq, (float) (1 + (block / 4) % 5) }, { ParameterIds::lift, cycle (6, 1.0f, 2.0f) },
+                     { ParameterIds::autoGain, (float) ((block / 5) % 2) }, { ParameterIds::sideChain, (float) ((block / 3) % 2) },
+                     { ParameterIds::transX, (float) ((block / 7) % 2) }, { ParameterIds::oversampling, (float) ((block / 6) % 4) } });
     };
 
     // SideChain off for longer than the key path keeps (about a second), the Freq and the
@@ -221,31 +222,31 @@ TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStepWhileEverythingM
     auto longSilenceOfTheKey = [] (TestHost& host, int block)
     {
         if (block == -1)
-            set (host, { { "sideChain power", 1 }, { "knob3", 18 }, { "knob4", 3 }, { "os", 1 } });
+            set (host, { { ParameterIds::sideChain, 1 }, { ParameterIds::threshold, 18 }, { ParameterIds::ratio, 3 }, { ParameterIds::oversampling, 1 } });
         if (block == 10)
-            host.setParameter ("sideChain power", 0);
+            host.setParameter (ParameterIds::sideChain, 0);
         if (block == 60)
-            host.setParameter ("knob8", 3);
+            host.setParameter (ParameterIds::freq, 3);
         if (block == 120)
-            set (host, { { "knob8", 2 }, { "os", 2 } });
+            set (host, { { ParameterIds::freq, 2 }, { ParameterIds::oversampling, 2 } });
         if (block == 250)
-            host.setParameter ("sideChain power", 1);
+            host.setParameter (ParameterIds::sideChain, 1);
         if (block == 270)
-            set (host, { { "sideChain power", 0 }, { "os", 0 } });
+            set (host, { { ParameterIds::sideChain, 0 }, { ParameterIds::oversampling, 0 } });
         if (block == 275)
-            host.setParameter ("sideChain power", 1);
+            host.setParameter (ParameterIds::sideChain, 1);
     };
 
     // SideChain switched at every factor, at the fully resonant step too.
     auto keySwitching = [] (TestHost& host, int block)
     {
         if (block == -1)
-            set (host, { { "knob3", 20 }, { "knob4", 2 }, { "knob6", 6 } });
+            set (host, { { ParameterIds::threshold, 20 }, { ParameterIds::ratio, 2 }, { ParameterIds::release, 6 } });
         if (block >= 0)
         {
-            host.setParameter ("sideChain power", (float) ((block / 9) % 2));
-            host.setParameter ("os", (float) ((block / 23) % 4));
-            host.setParameter ("knob8", (block / 40) % 2 == 0 ? 5.0f : (float) (1 + (block / 17) % 4));
+            host.setParameter (ParameterIds::sideChain, (float) ((block / 9) % 2));
+            host.setParameter (ParameterIds::oversampling, (float) ((block / 23) % 4));
+            host.setParameter (ParameterIds::freq, (block / 40) % 2 == 0 ? 5.0f : (float) (1 + (block / 17) % 4));
         }
     };
 
@@ -256,7 +257,7 @@ TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStepWhileEverythingM
           [] (TestHost& host, int block)
           {
               if (block >= 0)
-                  set (host, { { "os", (float) ((block / 500) % 4) }, { "sideChain power", (float) ((block / 1300) % 2) }, { "knob3", 16 } });
+                  set (host, { { ParameterIds::oversampling, (float) ((block / 500) % 4) }, { ParameterIds::sideChain, (float) ((block / 1300) % 2) }, { ParameterIds::threshold, 16 } });
           },
           8000 },
         { "SideChain off for longer than the key path keeps, stereo", 2, 44100.0, { 512 }, longSilenceOfTheKey, 512 * 300 },
@@ -267,9 +268,9 @@ TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStepWhileEverythingM
           [] (TestHost& host, int block)
           {
               if (block == -1)
-                  set (host, { { "os", 3 }, { "knob3", 14 }, { "knob8", 2 } });
+                  set (host, { { ParameterIds::oversampling, 3 }, { ParameterIds::threshold, 14 }, { ParameterIds::freq, 2 } });
               if (block >= 0)
-                  host.setParameter ("sideChain power", (float) ((block / 30) % 2));
+                  host.setParameter (ParameterIds::sideChain, (float) ((block / 30) % 2));
           },
           150000, { 15, 45, 100, 101 } },
     };

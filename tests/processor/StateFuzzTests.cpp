@@ -4,6 +4,7 @@
 #include "StateStream.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
+#include "ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,7 @@ public:
                 case 3: child.setProperty ("id", tree.getChild (below (tree.getNumChildren())).getProperty ("id"), nullptr); break;
                 case 4: tree.appendChild (child.createCopy(), nullptr); break;
                 case 5: tree.setProperty (below (2) == 0 ? "Current_Selected_Preset" : "Preset_Has_Been_Modified", oddValue(), nullptr); break;
-                default: child.appendChild (juce::ValueTree ("PARAM", { { "id", "knob1" }, { "value", oddValue() } }), nullptr); break;
+                default: child.appendChild (juce::ValueTree ("PARAM", { { "id", ParameterIds::wetDry }, { "value", oddValue() } }), nullptr); break;
             }
         }
 
@@ -169,7 +170,7 @@ Corpus makeCorpus()
     corpus.defaultTree = treeOf (host.saveState());
     corpus.seeds.add (host.saveState());
 
-    const std::pair<const char*, float> changes[] = { { "knob2", -30.0f }, { "knob4", 4.0f }, { "knob9", 1.7f }, { "os", 3.0f }, { "transX power", 1.0f } };
+    const std::pair<const char*, float> changes[] = { { ParameterIds::inputGain, -30.0f }, { ParameterIds::ratio, 4.0f }, { ParameterIds::lift, 1.7f }, { ParameterIds::oversampling, 3.0f }, { ParameterIds::transX, 1.0f } };
 
     for (const auto& [id, value] : changes)
         host.setParameter (id, value);
@@ -182,7 +183,7 @@ Corpus makeCorpus()
     juce::Array<juce::var> list;
     list.add (1.5, "two", juce::var (juce::MemoryBlock (4, true)));
     foreign.setProperty ("list", list, nullptr);
-    foreign.appendChild (juce::ValueTree ("PARAM", { { "id", "knob1" }, { "value", 50.0 } }), nullptr);
+    foreign.appendChild (juce::ValueTree ("PARAM", { { "id", ParameterIds::wetDry }, { "value", 50.0 } }), nullptr);
     corpus.seeds.add (streamOf (foreign));
     return corpus;
 }
@@ -370,7 +371,7 @@ TEST (StateFuzz, WhateverStateIsTakenIsWrittenBackWhole)
     auto named = corpus.changedTree.createCopy();
     named.setProperty ("Current_Selected_Preset", "Drum Bus Preset", nullptr);
     const auto original = streamOf (named);
-    const juce::StringArray texts{"Veltraxon", "Current_Selected_Preset", "Drum Bus Preset", "PARAM", "knob4", "value", "id"};
+    const juce::StringArray texts{"Veltraxon", "Current_Selected_Preset", "Drum Bus Preset", "PARAM", ParameterIds::ratio, "value", "id"};
 
     int taken = 0, refused = 0;
 

@@ -2,6 +2,7 @@
 
 #include "StateStream.h"
 #include "support/StateHelpers.h"
+#include "ParameterIds.h"
 
 #include <cstdlib>
 #include <vector>
@@ -79,7 +80,7 @@ TEST (StateStream, AcceptsEveryTreeTheFrameworkWritesWithOrWithoutTrailingBytes)
     list.add (1.5, "two", juce::var (juce::MemoryBlock (3, true)));
     root.setProperty ("list", list, nullptr);
     root.setProperty ("nothing", juce::var(), nullptr);
-    juce::ValueTree child ("PARAM", { { "id", "knob1" }, { "value", 12.5 } });
+    juce::ValueTree child ("PARAM", { { "id", ParameterIds::wetDry }, { "value", 12.5 } });
     child.appendChild (juce::ValueTree ("Nested", { { "text", juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9")) } }), nullptr);
     root.appendChild (child, nullptr);
 
@@ -95,8 +96,8 @@ TEST (StateStream, AcceptsEveryTreeTheFrameworkWritesWithOrWithoutTrailingBytes)
 TEST (StateStream, RefusesEveryTruncationOfAValidTree)
 {
     juce::ValueTree root ("Veltraxon", { { "Current_Selected_Preset", "Default" } });
-    root.appendChild (juce::ValueTree ("PARAM", { { "id", "knob1" }, { "value", 1.0 } }), nullptr);
-    root.appendChild (juce::ValueTree ("PARAM", { { "id", "knob2" }, { "value", 2.0 } }), nullptr);
+    root.appendChild (juce::ValueTree ("PARAM", { { "id", ParameterIds::wetDry }, { "value", 1.0 } }), nullptr);
+    root.appendChild (juce::ValueTree ("PARAM", { { "id", ParameterIds::inputGain }, { "value", 2.0 } }), nullptr);
     const auto bytes = bytesOf (streamOf (root));
 
     // The framework's own reader turns most of these into a valid tree that lacks children.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestHost.h"
+#include "ParameterIds.h"
 
 using namespace veltraxon::test;
 
@@ -92,7 +93,7 @@ TEST (TestHost, TheDefaultBypassLeavesTheInputInPlace)
     {
         SCOPED_TRACE (channels);
         TestHost host (channels);
-        host.setParameter ("knob2", 12.0f);
+        host.setParameter (ParameterIds::inputGain, 12.0f);
         host.setBypassed (true);
 
         const auto input = ramp (channels, 3000);
@@ -103,10 +104,10 @@ TEST (TestHost, TheDefaultBypassLeavesTheInputInPlace)
 TEST (TestHost, SavesAndRestoresStateLikeAHostProject)
 {
     TestHost first;
-    first.setParameter ("knob9", 1.75f);
+    first.setParameter (ParameterIds::lift, 1.75f);
     EXPECT_TRUE (first.waitForStateToCatchUp());
 
     TestHost second;
     second.restoreState (first.saveState());
-    EXPECT_NEAR (second.getParameterValue ("knob9"), 1.75f, 1.0e-4f);
+    EXPECT_NEAR (second.getParameterValue (ParameterIds::lift), 1.75f, 1.0e-4f);
 }
