@@ -2,8 +2,8 @@
 
 #include "DovuvaruvAudioProcessor.h"
 #include "KeyPath.h"
-#include "support/StereoSignals.h"
 #include "ParameterIds.h"
+#include "support/StereoSignals.h"
 
 #include <cmath>
 #include <cstdint>
@@ -38,11 +38,10 @@ private:
         {
             home() = pattern;
             setenv ("HOME", pattern.c_str(), 1);
-            std::atexit ([]
-                         {
-                             std::error_code ignored;
-                             std::filesystem::remove_all (home(), ignored);
-                         });
+            std::atexit ([] {
+                std::error_code ignored;
+                std::filesystem::remove_all (home(), ignored);
+            });
         }
 
         juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();

@@ -31,11 +31,10 @@ private:
         {
             home() = pattern;
             setenv ("HOME", pattern.c_str(), 1);
-            std::atexit ([]
-                         {
-                             std::error_code ignored;
-                             std::filesystem::remove_all (home(), ignored);
-                         });
+            std::atexit ([] {
+                std::error_code ignored;
+                std::filesystem::remove_all (home(), ignored);
+            });
         }
 
         juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();

@@ -48,7 +48,7 @@ CustomLookAndFeel::CustomLookAndFeel()
 CustomLookAndFeel::~CustomLookAndFeel() = default;
 
 void CustomLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int, int, float, float, float,
-                               juce::Slider& slider)
+                                          juce::Slider& slider)
 {
     drawKnobFrame (g, filmStrip, x, y, slider, 60, 128.0);
 }
@@ -63,7 +63,7 @@ CustomLookAndFeel2::CustomLookAndFeel2()
 CustomLookAndFeel2::~CustomLookAndFeel2() = default;
 
 void CustomLookAndFeel2::drawRotarySlider (juce::Graphics& g, int x, int y, int, int, float, float, float,
-                               juce::Slider& slider)
+                                           juce::Slider& slider)
 {
     drawKnobFrame (g, filmStrip, x, y, slider, 60, 128.0);
 }
@@ -78,7 +78,7 @@ CustomLookAndFeel3::CustomLookAndFeel3()
 CustomLookAndFeel3::~CustomLookAndFeel3() = default;
 
 void CustomLookAndFeel3::drawRotarySlider (juce::Graphics& g, int x, int y, int, int, float, float, float,
-                               juce::Slider& slider)
+                                           juce::Slider& slider)
 {
     drawKnobFrame (g, filmStrip, x, y, slider, 117, 128.0);
 }
@@ -93,7 +93,7 @@ CustomLookAndFeel4::CustomLookAndFeel4()
 CustomLookAndFeel4::~CustomLookAndFeel4() = default;
 
 void CustomLookAndFeel4::drawRotarySlider (juce::Graphics& g, int x, int y, int, int, float, float, float,
-                               juce::Slider& slider)
+                                           juce::Slider& slider)
 {
     drawKnobFrame (g, filmStrip, x, y, slider, 117, 3.0);
 }
@@ -108,7 +108,7 @@ CustomLookAndFeel5::CustomLookAndFeel5()
 CustomLookAndFeel5::~CustomLookAndFeel5() = default;
 
 void CustomLookAndFeel5::drawRotarySlider (juce::Graphics& g, int x, int y, int, int, float, float, float,
-                               juce::Slider& slider)
+                                           juce::Slider& slider)
 {
     drawKnobFrame (g, filmStrip, x, y, slider, 117, 5.0);
 }
@@ -123,7 +123,7 @@ CustomLookAndFeel6::CustomLookAndFeel6()
 CustomLookAndFeel6::~CustomLookAndFeel6() = default;
 
 void CustomLookAndFeel6::drawRotarySlider (juce::Graphics& g, int x, int y, int, int, float, float, float,
-                               juce::Slider& slider)
+                                           juce::Slider& slider)
 {
     drawKnobFrame (g, filmStrip, x, y, slider, 117, 5.0);
 }
@@ -138,7 +138,7 @@ CustomLookAndFeel7::CustomLookAndFeel7()
 CustomLookAndFeel7::~CustomLookAndFeel7() = default;
 
 void CustomLookAndFeel7::drawRotarySlider (juce::Graphics& g, int x, int y, int, int, float, float, float,
-                               juce::Slider& slider)
+                                           juce::Slider& slider)
 {
     drawKnobFrame (g, filmStrip, x, y, slider, 117, 128.0);
 }
@@ -153,7 +153,7 @@ CustomLookAndFeel8::CustomLookAndFeel8()
 CustomLookAndFeel8::~CustomLookAndFeel8() = default;
 
 void CustomLookAndFeel8::drawRotarySlider (juce::Graphics& g, int x, int y, int, int, float, float, float,
-                               juce::Slider& slider)
+                                           juce::Slider& slider)
 {
     drawKnobFrame (g, filmStrip, x, y, slider, 60, 4.0);
 }
@@ -168,7 +168,7 @@ CustomLookAndFeel9::CustomLookAndFeel9()
 CustomLookAndFeel9::~CustomLookAndFeel9() = default;
 
 void CustomLookAndFeel9::drawRotarySlider (juce::Graphics& g, int x, int y, int, int, float, float, float,
-                               juce::Slider& slider)
+                                           juce::Slider& slider)
 {
     drawKnobFrame (g, filmStrip, x, y, slider, 60, 128.0);
 }

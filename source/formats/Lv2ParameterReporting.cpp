@@ -65,8 +65,7 @@ public:
         , controlPortIndex (static_cast<uint32_t> (processorToReport.getTotalNumInputChannels() + processorToReport.getTotalNumOutputChannels()))
         , requested (static_cast<size_t> (parameters.size()), false)
     {
-        const auto urid = [&] (const char* uri)
-        { return map.map (map.handle, uri); };
+        const auto urid = [&] (const char* uri) { return map.map (map.handle, uri); };
 
         for (auto* parameter : parameters)
             parameterUrids.push_back (urid (parameterUri (*parameter).toRawUTF8()));
@@ -199,13 +198,13 @@ private:
 
     std::vector<LV2_URID> parameterUrids;
     std::vector<bool> requested;
-    std::atomic<bool> reportAllPending{false};
+    std::atomic<bool> reportAllPending { false };
 
     const LV2_Atom_Sequence* controlIn = nullptr;
     LV2_Atom_Sequence* controlOut = nullptr;
     size_t outputRoom = 0;
 
-    LV2_Atom_Forge forge{};
+    LV2_Atom_Forge forge {};
     LV2_URID pluginUrid = 0, atomObject = 0, atomSequence = 0, atomUrid = 0;
     LV2_URID patchGet = 0, patchSet = 0, patchSubject = 0, patchProperty = 0, patchValue = 0;
 };
@@ -261,15 +260,14 @@ const void* extensionData (const char* uri)
 {
     if (std::strcmp (uri, LV2_STATE__interface) == 0)
     {
-        static const LV2_State_Interface state{
-            [] (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle stateHandle, uint32_t flags, const LV2_Feature* const* features)
-            { return juceStateInterface()->save (self (handle).getJuceInstance(), store, stateHandle, flags, features); },
-            [] (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle stateHandle, uint32_t flags, const LV2_Feature* const* features)
-            {
+        static const LV2_State_Interface state {
+            [] (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle stateHandle, uint32_t flags, const LV2_Feature* const* features) { return juceStateInterface()->save (self (handle).getJuceInstance(), store, stateHandle, flags, features); },
+            [] (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle stateHandle, uint32_t flags, const LV2_Feature* const* features) {
                 const auto status = juceStateInterface()->restore (self (handle).getJuceInstance(), retrieve, stateHandle, flags, features);
                 self (handle).reportAll();
                 return status;
-            }};
+            }
+        };
 
         return juceStateInterface() != nullptr ? &state : nullptr;
     }
@@ -318,34 +316,30 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t inde
     if (index != 0 || juceLv2Descriptor (0) == nullptr)
         return nullptr;
 
-    static const LV2_Descriptor descriptor{
+    static const LV2_Descriptor descriptor {
         juceDescriptor().URI,
         instantiate,
-        [] (LV2_Handle handle, uint32_t port, void* data)
-        {
+        [] (LV2_Handle handle, uint32_t port, void* data) {
             self (handle).connect (port, data);
             juceDescriptor().connect_port (self (handle).getJuceInstance(), port, data);
         },
-        [] (LV2_Handle handle)
-        {
+        [] (LV2_Handle handle) {
             juceDescriptor().activate (self (handle).getJuceInstance());
             self (handle).reportAll();
         },
-        [] (LV2_Handle handle, uint32_t frames)
-        {
+        [] (LV2_Handle handle, uint32_t frames) {
             auto& instance = self (handle);
             instance.readRequests();
             juceDescriptor().run (instance.getJuceInstance(), frames);
             instance.writeReports();
         },
-        [] (LV2_Handle handle)
-        { juceDescriptor().deactivate (self (handle).getJuceInstance()); },
-        [] (LV2_Handle handle)
-        {
+        [] (LV2_Handle handle) { juceDescriptor().deactivate (self (handle).getJuceInstance()); },
+        [] (LV2_Handle handle) {
             juceDescriptor().cleanup (self (handle).getJuceInstance());
             delete &self (handle);
         },
-        extensionData};
+        extensionData
+    };
 
     return &descriptor;
 }
@@ -357,8 +351,7 @@ extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t 
     if (wrapped == nullptr)
         return nullptr;
 
-    static const LV2UI_Descriptor descriptor = [wrapped]
-    {
+    static const LV2UI_Descriptor descriptor = [wrapped] {
         auto copy = *wrapped;
         copy.instantiate = instantiateUi;
         return copy;

@@ -28,11 +28,11 @@ bool comesBefore (const juce::File& a, const juce::File& b)
 } // namespace
 
 PresetBox::PresetBox (ProcessorPresetManager& presetManager)
-    : juce::ComboBox (juce::String()),
-      manager (presetManager),
-      presetDirectory (presetManager.presetDirectory),
-      presetFileExtension (presetManager.presetFileExtension),
-      safeThis (this)
+    : juce::ComboBox (juce::String())
+    , manager (presetManager)
+    , presetDirectory (presetManager.presetDirectory)
+    , presetFileExtension (presetManager.presetFileExtension)
+    , safeThis (this)
 {
     setTextWhenNothingSelected ("No Preset Selected");
     setTextWhenNoChoicesAvailable ("No Presets In Directory");
@@ -344,8 +344,7 @@ void PresetBox::handOverToMessageThread()
     if (handOverPending.exchange (true))
         return;
 
-    juce::MessageManager::callAsync ([box = safeThis]
-    {
+    juce::MessageManager::callAsync ([box = safeThis] {
         if (auto* presetBox = box.getComponent())
             presetBox->followRestoredState();
     });

@@ -11,8 +11,8 @@
     the user picks and carries the save, delete, previous and next operations of the editor's
     preset buttons.
 */
-class PresetBox : public juce::ComboBox,
-                  public juce::ValueTree::Listener
+class PresetBox : public juce::ComboBox
+    , public juce::ValueTree::Listener
 {
 public:
     explicit PresetBox (ProcessorPresetManager& presetManager);

@@ -9,14 +9,13 @@ ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorT
                                                 juce::AudioProcessorValueTreeState& stateToUse,
                                                 const juce::File& presetFolder,
                                                 const juce::String& extension)
-    : processor (processorToUse),
-      valueTreeState (stateToUse),
-      treeLock (GuardedValueTreeState::lockOf (stateToUse)),
-      presetDirectory (presetFolder),
-      presetFileExtension (extension)
+    : processor (processorToUse)
+    , valueTreeState (stateToUse)
+    , treeLock (GuardedValueTreeState::lockOf (stateToUse))
+    , presetDirectory (presetFolder)
+    , presetFileExtension (extension)
 {
-    chooseFileToSave = [this]
-    {
+    chooseFileToSave = [this] {
         juce::FileChooser chooser ("Choose output file location...",
                                    proposeNewPresetFile(),
                                    "*" + presetFileExtension,
@@ -27,8 +26,7 @@ ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorT
         return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
     };
 
-    chooseFileToOpen = [this]
-    {
+    chooseFileToOpen = [this] {
         juce::FileChooser chooser ("Choose preset...", presetDirectory, "*" + presetFileExtension, true, false, nullptr);
 
         return chooser.browseForFileToOpen (nullptr) ? chooser.getResult() : juce::File();
@@ -75,8 +73,7 @@ juce::File ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listen
     bool hadName = false, hadModified = false;
     juce::var previousName, previousModified;
 
-    const auto setMark = [&] (const juce::Identifier& property, const juce::var& value)
-    {
+    const auto setMark = [&] (const juce::Identifier& property, const juce::var& value) {
         if (listenerToExclude != nullptr)
             root.setPropertyExcludingListener (listenerToExclude, property, value, nullptr);
         else

@@ -218,12 +218,9 @@ const SignalChain::FreqRow& CompressorChain::applySettings (const Settings& s) n
     wetGain.setGainLinear (1.0f - s.wetDryPercent / 100.0f);
     inputGain.setGainLinear (inputGainLinear (s.inputGainDb));
 
-    applyStep (s.ratio, 4, appliedRatioIndex, [this] (int index)
-               { engine.setRatioIndex (index); });
-    applyStep (s.attack, 6, appliedAttackIndex, [this] (int index)
-               { engine.setAttackIndex (index); });
-    applyStep (s.release, 6, appliedReleaseIndex, [this] (int index)
-               { engine.setReleaseIndex (index); });
+    applyStep (s.ratio, 4, appliedRatioIndex, [this] (int index) { engine.setRatioIndex (index); });
+    applyStep (s.attack, 6, appliedAttackIndex, [this] (int index) { engine.setAttackIndex (index); });
+    applyStep (s.release, 6, appliedReleaseIndex, [this] (int index) { engine.setReleaseIndex (index); });
 
     // The input gain lowers the threshold by its own amount.
     makeupGain.setGainLinear (plainMakeupLinear (s.makeupDb));

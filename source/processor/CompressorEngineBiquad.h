@@ -24,7 +24,7 @@ std::array<double, 6> makeExactBiquadCoefficients (int type, double frequency, d
 struct BiquadDesign
 {
     /** {a0, a1/a0, a2/a0, b0/a0, b1/a0, b2/a0}: the single-precision design, or the exact one rounded once. */
-    std::array<float, 6> coefficients{};
+    std::array<float, 6> coefficients {};
 
     bool stateVariable = false;
 

@@ -48,10 +48,13 @@ inline void enableFlushToZeroAndDenormalsAreZero() noexcept
         _mm_setcsr (mode | 0x8040u);
 #elif defined(__aarch64__)
     unsigned long long fpcr;
-    __asm__ __volatile__ ("mrs %0, fpcr" : "=r"(fpcr));
+    __asm__ __volatile__("mrs %0, fpcr"
+                         : "=r"(fpcr));
 
     if ((fpcr & (1ull << 24)) == 0)
-        __asm__ __volatile__ ("msr fpcr, %0" : : "r"(fpcr | (1ull << 24)));
+        __asm__ __volatile__("msr fpcr, %0"
+                             :
+                             : "r"(fpcr | (1ull << 24)));
 #endif
 }
 

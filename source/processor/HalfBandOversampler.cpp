@@ -20,8 +20,7 @@ HalfBandStageDesign designStage (int stage)
     HalfBandStageDesign design;
 
     auto collect = [] (const Design::IIRPolyphaseAllpassStructure& structure, std::array<float, HalfBandStageDesign::maxSections>& alphas,
-                       int& sections, int& direct)
-    {
+                       int& sections, int& direct) {
         // The delayed path's first element is the delay itself, which the sample order provides.
         juce::Array<float> all;
 
@@ -53,8 +52,7 @@ const HalfBandStageDesign& getStageDesign (int stage)
 
 float getLatencySamples (int exponent)
 {
-    static const std::array<float, maxExponent> latencies = []
-    {
+    static const std::array<float, maxExponent> latencies = [] {
         std::array<float, maxExponent> result {};
 
         for (int e = 1; e <= maxExponent; ++e)

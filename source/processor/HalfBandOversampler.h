@@ -264,7 +264,9 @@ private:
     template <int direct, int total>
     struct LocalDown
     {
-        explicit LocalDown (const Stage& stage) noexcept : delay (stage.delay), half (stage.half)
+        explicit LocalDown (const Stage& stage) noexcept
+            : delay (stage.delay)
+            , half (stage.half)
         {
             for (int n = 0; n < total; ++n)
             {

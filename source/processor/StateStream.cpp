@@ -69,7 +69,8 @@ class StreamWalker
 {
 public:
     StreamWalker (const void* data, size_t numBytes)
-        : next (static_cast<const juce::uint8*> (data)), remaining (data != nullptr ? numBytes : 0)
+        : next (static_cast<const juce::uint8*> (data))
+        , remaining (data != nullptr ? numBytes : 0)
     {
     }
 
@@ -124,11 +125,16 @@ private:
 
         switch (marker)
         {
-            case intMarker:       return skip (4);
-            case int64Marker:     return skip (8);
-            case doubleMarker:    return skip (8);
-            case boolTrueMarker:  return true;
-            case boolFalseMarker: return true;
+            case intMarker:
+                return skip (4);
+            case int64Marker:
+                return skip (8);
+            case doubleMarker:
+                return skip (8);
+            case boolTrueMarker:
+                return true;
+            case boolFalseMarker:
+                return true;
 
             case stringMarker:
             {

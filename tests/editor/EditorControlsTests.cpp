@@ -1,8 +1,8 @@
 // The editor's knobs, switches and oversampling box, bound to the processor's parameters.
 
 #include "EditorFixture.h"
-#include "support/Rendering.h"
 #include "ParameterIds.h"
+#include "support/Rendering.h"
 
 #include <thread>
 
@@ -34,7 +34,10 @@ bool sameImages (const juce::Image& a, const juce::Image& b)
 /** Counts the gestures and value changes the processor reports to its host for one parameter. */
 struct HostListener : juce::AudioProcessorListener
 {
-    explicit HostListener (int index) : parameterIndex (index) {}
+    explicit HostListener (int index)
+        : parameterIndex (index)
+    {
+    }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
     {
@@ -71,9 +74,19 @@ TEST_F (EditorTest, ShowsEveryParameterAwayFromItsDefaultBeforeTheFirstPaint)
         const char* id;
         float value;
     } settings[] = {
-        { ParameterIds::wetDry, 37.5f }, { ParameterIds::inputGain, -12.3f }, { ParameterIds::threshold, 5.0f }, { ParameterIds::ratio, 3.0f }, { ParameterIds::attack, 4.0f },
-        { ParameterIds::release, 6.0f }, { ParameterIds::makeupGain, 6.5f }, { ParameterIds::freq, 5.0f }, { ParameterIds::lift, 1.75f },
-        { ParameterIds::autoGain, 1.0f }, { ParameterIds::sideChain, 1.0f }, { ParameterIds::transX, 1.0f }, { ParameterIds::oversampling, 3.0f },
+        { ParameterIds::wetDry, 37.5f },
+        { ParameterIds::inputGain, -12.3f },
+        { ParameterIds::threshold, 5.0f },
+        { ParameterIds::ratio, 3.0f },
+        { ParameterIds::attack, 4.0f },
+        { ParameterIds::release, 6.0f },
+        { ParameterIds::makeupGain, 6.5f },
+        { ParameterIds::freq, 5.0f },
+        { ParameterIds::lift, 1.75f },
+        { ParameterIds::autoGain, 1.0f },
+        { ParameterIds::sideChain, 1.0f },
+        { ParameterIds::transX, 1.0f },
+        { ParameterIds::oversampling, 3.0f },
     };
 
     for (const auto& setting : settings)
@@ -121,8 +134,7 @@ TEST_F (EditorTest, KnobsAreVerticalDragRotariesWithoutTextBoxesOverTheirParamet
     const struct
     {
         double minimum, maximum, interval;
-    } ranges[] = { { 0, 100, 0.0001 }, { -48, 24, 0.1 }, { -10, 24, 0.001 }, { 1, 4, 1 }, { 1, 6, 1 },
-                   { 1, 6, 1 }, { -48, 24, 0.1 }, { 1, 5, 1 }, { 1, 2, 0.0001 } };
+    } ranges[] = { { 0, 100, 0.0001 }, { -48, 24, 0.1 }, { -10, 24, 0.001 }, { 1, 4, 1 }, { 1, 6, 1 }, { 1, 6, 1 }, { -48, 24, 0.1 }, { 1, 5, 1 }, { 1, 2, 0.0001 } };
 
     for (int number = 1; number <= 9; ++number)
     {

@@ -78,8 +78,7 @@ const Size sizes[] = { { 450, 194, 0.5f }, { 900, 388, 1.0f }, { 1080, 466, 1.2f
 juce::MouseEvent dragEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, juce::MouseInputSource::defaultPressure,
-             0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, downPosition, now, 1, position != downPosition };
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, downPosition, now, 1, position != downPosition };
 }
 } // namespace
 
@@ -150,17 +149,17 @@ TEST_F (EditorTest, AClickWhereChildrenOverlapReachesTheLaterOneAtEveryScale)
         float x, y;
         const char* reaches;
     } clicks[] = {
-        { 130, 100, "Delete Button" },           // over the save button's right half
+        { 130, 100, "Delete Button" }, // over the save button's right half
         { 118, 100, "Save Button" },
         { 121, 100, "Delete Button" },
         { 151, 100, "Delete Button" },
-        { 153, 100, "Previous Preset Button" },  // over the delete button
-        { 185, 100, "Next Preset Button" },      // over the previous button
+        { 153, 100, "Previous Preset Button" }, // over the delete button
+        { 185, 100, "Next Preset Button" },     // over the previous button
         { 230, 100, "Next Preset Button" },
-        { 100, 265, "transX Button" },           // over Knob1
+        { 100, 265, "transX Button" }, // over Knob1
         { 100, 300, "Knob1" },
-        { 357, 270, "Knob4" },                   // over Knob3's right edge
-        { 496, 100, "AutoGain Button" },         // over the second needle
+        { 357, 270, "Knob4" },           // over Knob3's right edge
+        { 496, 100, "AutoGain Button" }, // over the second needle
         { 560, 100, "needle 2" },
         { 800, 40, "oversampling box" },
         { 150, 70, "preset box" },
@@ -194,8 +193,7 @@ TEST_F (EditorTest, NeverShowsAMeterWhateverTheLevels)
     auto& editor = openEditor();
     TestHost::pumpMessages (150);
 
-    std::function<void (juce::Component&)> checkNoMeterIn = [&] (juce::Component& parent)
-    {
+    std::function<void (juce::Component&)> checkNoMeterIn = [&] (juce::Component& parent) {
         for (auto* child : parent.getChildren())
         {
             EXPECT_EQ (dynamic_cast<MeterComponent*> (child), nullptr) << "inside " << parent.getName();

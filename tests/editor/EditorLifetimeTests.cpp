@@ -1,8 +1,8 @@
 // Opening and closing the editor again and again while a host plays audio and automates parameters.
 
 #include "EditorFixture.h"
-#include "support/Rendering.h"
 #include "ParameterIds.h"
+#include "support/Rendering.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -18,8 +18,7 @@ TEST_F (EditorTest, OpensAndClosesManyTimesWhileAudioRunsAndTheHostAutomates)
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::Random random (7);
         juce::AudioBuffer<float> block (2, 512);
 
@@ -34,8 +33,7 @@ TEST_F (EditorTest, OpensAndClosesManyTimesWhileAudioRunsAndTheHostAutomates)
         }
     });
 
-    std::thread automation ([&]
-    {
+    std::thread automation ([&] {
         const char* const ids[] = { ParameterIds::wetDry, ParameterIds::inputGain, ParameterIds::threshold, ParameterIds::ratio, ParameterIds::freq, ParameterIds::autoGain, ParameterIds::transX, ParameterIds::oversampling };
         int step = 0;
 
@@ -110,10 +108,8 @@ TEST_F (EditorTest, ClosesWhileEitherBoxHasItsMenuOpen)
     };
 
     const Row rows[] = {
-        {"preset box", [] (juce::Component& editor) -> juce::ComboBox&
-         { return presetBoxOf (editor); }},
-        {"oversampling box", [] (juce::Component& editor) -> juce::ComboBox&
-         { return oversamplingBox (editor); }},
+        { "preset box", [] (juce::Component& editor) -> juce::ComboBox& { return presetBoxOf (editor); } },
+        { "oversampling box", [] (juce::Component& editor) -> juce::ComboBox& { return oversamplingBox (editor); } },
     };
 
     for (const auto& row : rows)

@@ -1,8 +1,8 @@
 // The editor's four preset buttons, each calling one operation of its preset box.
 
 #include "EditorFixture.h"
-#include "support/StateHelpers.h"
 #include "ParameterIds.h"
+#include "support/StateHelpers.h"
 
 using namespace veltraxon::test;
 
@@ -55,7 +55,7 @@ TEST_F (EditorPresetButtons, NextAndPreviousStepOnePresetAndLoadIt)
         float threshold;
     } steps[] = {
         { "Next Preset Button", "Default", -10.0f },
-        { "Next Preset Button", "A", 0.0f },          // wraps from the last to the first
+        { "Next Preset Button", "A", 0.0f },             // wraps from the last to the first
         { "Previous Preset Button", "Default", -10.0f }, // and back
         { "Previous Preset Button", "B", 10.0f },
         { "Previous Preset Button", "A", 0.0f },
@@ -96,8 +96,7 @@ TEST_F (EditorPresetButtons, SaveAsksForOneFileWritesItAndShowsItsName)
 {
     auto& manager = host->getProcessor().getPresetManager();
     int asked = 0;
-    manager.chooseFileToSave = [&]
-    {
+    manager.chooseFileToSave = [&] {
         ++asked;
         return presetFile ("Mine.rcp");
     };

@@ -74,9 +74,9 @@ TEST_F (EditorTest, OpensAtTheStoredRatioAndBringsRatiosNoEditorWritesWithinTheL
         { "40", 1350, 582 },
         { "1e300", 1350, 582 },
         { "inf", 1350, 582 },
-        { "big", 450, 194 },   // not a number: reads as 0
+        { "big", 450, 194 }, // not a number: reads as 0
         { "", 450, 194 },
-        { "nan", 900, 388 },   // no nearest size: the design size
+        { "nan", 900, 388 }, // no nearest size: the design size
     };
 
     for (const auto& row : rows)

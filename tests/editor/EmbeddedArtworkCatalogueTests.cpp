@@ -18,7 +18,10 @@ struct CatalogueEntry
     int size;
 };
 
-#define VELTRAXON_ENTRY(identifier, fileName) { #identifier, fileName, EmbeddedArtwork::identifier, EmbeddedArtwork::identifier##Size }
+#define VELTRAXON_ENTRY(identifier, fileName)                                                 \
+    {                                                                                         \
+        #identifier, fileName, EmbeddedArtwork::identifier, EmbeddedArtwork::identifier##Size \
+    }
 
 // The catalogue as colleagues see it: identifiers, file names and the data and size beside each.
 const CatalogueEntry catalogue[] = {

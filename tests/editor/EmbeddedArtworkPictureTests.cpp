@@ -16,11 +16,14 @@ struct Picture
     int size;
     int width;
     int height;
-    int bitDepth;  // per channel, from the PNG header
+    int bitDepth;   // per channel, from the PNG header
     int colourType; // 2 = RGB, 6 = RGBA
 };
 
-#define VELTRAXON_PICTURE(identifier, w, h, depth, type) { #identifier, EmbeddedArtwork::identifier, EmbeddedArtwork::identifier##Size, w, h, depth, type }
+#define VELTRAXON_PICTURE(identifier, w, h, depth, type)                                               \
+    {                                                                                                  \
+        #identifier, EmbeddedArtwork::identifier, EmbeddedArtwork::identifier##Size, w, h, depth, type \
+    }
 
 const Picture pictures[] = {
     VELTRAXON_PICTURE (Attack_117x117px_6_Frames_png, 117, 702, 8, 6),
@@ -152,7 +155,10 @@ struct Strip
     int frames;
 };
 
-#define VELTRAXON_STRIP(identifier, frameHeight, frames) { #identifier, EmbeddedArtwork::identifier, EmbeddedArtwork::identifier##Size, frameHeight, frames }
+#define VELTRAXON_STRIP(identifier, frameHeight, frames)                                                 \
+    {                                                                                                    \
+        #identifier, EmbeddedArtwork::identifier, EmbeddedArtwork::identifier##Size, frameHeight, frames \
+    }
 
 const Strip knobStrips[] = {
     VELTRAXON_STRIP (Mix_60x60px_128_Frames_png, 60, 129),
@@ -231,8 +237,7 @@ TEST (EmbeddedArtworkPictures, NeedleSwingsSteadilyFromLeftToRightAcrossAllBands
     const juce::Image::BitmapData pixels (strip, juce::Image::BitmapData::readOnly);
 
     // Where the needle crosses the upper rows of its band, weighted by coverage.
-    const auto needleX = [&] (int band)
-    {
+    const auto needleX = [&] (int band) {
         double sum = 0.0, weight = 0.0;
 
         for (int y = 0; y < 46; ++y)
@@ -269,11 +274,20 @@ TEST (EmbeddedArtworkPictures, TwoStatePicturesHaveDifferentHalves)
         int size;
     };
 
-#define VELTRAXON_TWO_STATE(identifier) { #identifier, EmbeddedArtwork::identifier, EmbeddedArtwork::identifier##Size }
+#define VELTRAXON_TWO_STATE(identifier)                                             \
+    {                                                                               \
+        #identifier, EmbeddedArtwork::identifier, EmbeddedArtwork::identifier##Size \
+    }
     const TwoState pictures[] = {
-        VELTRAXON_TWO_STATE (AutoGain_74_52px_png), VELTRAXON_TWO_STATE (SideChain_124x31px_png), VELTRAXON_TWO_STATE (TransX_52x58px_png),
-        VELTRAXON_TWO_STATE (btn_save_png), VELTRAXON_TWO_STATE (btn_delete_png), VELTRAXON_TWO_STATE (btn_left_png),
-        VELTRAXON_TWO_STATE (btn_right_png), VELTRAXON_TWO_STATE (switch_auto_png), VELTRAXON_TWO_STATE (switch_CL_png),
+        VELTRAXON_TWO_STATE (AutoGain_74_52px_png),
+        VELTRAXON_TWO_STATE (SideChain_124x31px_png),
+        VELTRAXON_TWO_STATE (TransX_52x58px_png),
+        VELTRAXON_TWO_STATE (btn_save_png),
+        VELTRAXON_TWO_STATE (btn_delete_png),
+        VELTRAXON_TWO_STATE (btn_left_png),
+        VELTRAXON_TWO_STATE (btn_right_png),
+        VELTRAXON_TWO_STATE (switch_auto_png),
+        VELTRAXON_TWO_STATE (switch_CL_png),
         VELTRAXON_TWO_STATE (switch_SC_png),
     };
 #undef VELTRAXON_TWO_STATE

@@ -2,8 +2,8 @@
 
 #include "CustomLookAndFeel.h"
 #include "EmbeddedArtwork.h"
-#include "support/Rendering.h"
 #include "ParameterIds.h"
+#include "support/Rendering.h"
 
 #include <limits>
 #include <memory>

@@ -84,7 +84,12 @@ TEST_F (AMeterOnTwoChannels, KeepsItsSixChildrenAtFixedBoundsWhateverItsSize)
 
     // Added in this order: clip LEDs, back bars, front bars.
     const juce::Rectangle<int> expected[] = {
-        { 0, 0, 4, 2 }, { 8, 0, 4, 2 }, { 0, 7, 4, 140 }, { 8, 7, 4, 140 }, { 0, 7, 4, 140 }, { 8, 7, 4, 140 },
+        { 0, 0, 4, 2 },
+        { 8, 0, 4, 2 },
+        { 0, 7, 4, 140 },
+        { 8, 7, 4, 140 },
+        { 0, 7, 4, 140 },
+        { 8, 7, 4, 140 },
     };
 
     for (const auto size : { juce::Point<int> (16, 147), juce::Point<int> (1, 1), juce::Point<int> (300, 600), juce::Point<int> (8, 20) })

@@ -20,8 +20,7 @@ juce::Image renderItem (PresetLookAndFeel& look, juce::Rectangle<int> area, cons
                         ItemFlags flags, const juce::Colour* textColour = nullptr, int imageWidth = 0, int imageHeight = 0)
 {
     return renderWith (juce::jmax (imageWidth, area.getRight() + 2), juce::jmax (imageHeight, area.getBottom() + 2),
-                       [&] (juce::Graphics& g)
-                       {
+                       [&] (juce::Graphics& g) {
                            look.drawPopupMenuItem (g, area, false, flags.active, flags.highlighted, flags.ticked,
                                                    flags.hasSubMenu, text, {}, nullptr, textColour);
                        });
@@ -30,8 +29,7 @@ juce::Image renderItem (PresetLookAndFeel& look, juce::Rectangle<int> area, cons
 juce::Image renderSeparator (PresetLookAndFeel& look, juce::Rectangle<int> area)
 {
     return renderWith (area.getRight() + 2, area.getBottom() + 2,
-                       [&] (juce::Graphics& g)
-                       { look.drawPopupMenuItem (g, area, true, true, false, false, false, {}, {}, nullptr, nullptr); });
+                       [&] (juce::Graphics& g) { look.drawPopupMenuItem (g, area, true, true, false, false, false, {}, {}, nullptr, nullptr); });
 }
 
 int maxAlpha (const juce::Image& image)
@@ -226,14 +224,12 @@ TEST (PresetLookAndFeel, ShrinksTheItemFontOnlyWhereTheItemIsTooLowFor17)
     PresetLookAndFeel look;
 
     // The ink height of a capital drawn in a font of the given height.
-    const auto referenceInkHeight = [] (float fontHeight)
-    {
-        return inkBounds (renderWith (60, 60, [&] (juce::Graphics& g)
-                                      {
-                                          g.setColour (juce::Colours::white);
-                                          g.setFont (juce::Font (fontHeight));
-                                          g.drawText ("H", 0, 0, 60, 60, juce::Justification::centred);
-                                      }))
+    const auto referenceInkHeight = [] (float fontHeight) {
+        return inkBounds (renderWith (60, 60, [&] (juce::Graphics& g) {
+                   g.setColour (juce::Colours::white);
+                   g.setFont (juce::Font (fontHeight));
+                   g.drawText ("H", 0, 0, 60, 60, juce::Justification::centred);
+               }))
             .getHeight();
     };
 

@@ -2,12 +2,12 @@
 // and restoring, an automation thread moving parameters, and the message thread working the
 // presets, the editor and the preset box. Each scenario runs for a few seconds.
 
+#include "ParameterIds.h"
 #include "PresetBox.h"
 #include "StateStream.h"
 #include "support/PresetFolder.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
-#include "ParameterIds.h"
 
 #include <atomic>
 #include <cmath>
@@ -51,7 +51,7 @@ bool sameState (const juce::ValueTree& a, const juce::ValueTree& b)
     if (! a.isValid() || ! b.isValid() || a.getType() != b.getType() || a.getNumChildren() != b.getNumChildren())
         return false;
 
-    for (const auto* name : {"Current_Selected_Preset", "Preset_Has_Been_Modified"})
+    for (const auto* name : { "Current_Selected_Preset", "Preset_Has_Been_Modified" })
         if (a.getProperty (name).toString() != b.getProperty (name).toString())
             return false;
 
@@ -89,8 +89,8 @@ PresetBox* presetBoxIn (juce::Component& editor)
 
 // The host takes the machine-wide settings guard itself when it first opens the editor, so the
 // scenarios without an editor need not wait for other processes' editor tests.
-class StateStress : public PresetFolderTest,
-                    public ::testing::WithParamInterface<Scenario>
+class StateStress : public PresetFolderTest
+    , public ::testing::WithParamInterface<Scenario>
 {
 protected:
     void SetUp() override
@@ -115,7 +115,7 @@ protected:
     std::vector<juce::MemoryBlock> makeHostStates()
     {
         std::vector<juce::MemoryBlock> states;
-        const float wetDry[] = {10.0f, 50.0f, 90.0f};
+        const float wetDry[] = { 10.0f, 50.0f, 90.0f };
 
         for (int i = 0; i < 3; ++i)
         {
@@ -150,15 +150,13 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
         manager.savePreset (nullptr, stressPreset (i));
 
     int saveNumber = 0;
-    manager.chooseFileToSave = [&]
-    { return stressPreset (saveNumber++ % 4); };
-    manager.chooseFileToOpen = []
-    { return juce::File(); };
+    manager.chooseFileToSave = [&] { return stressPreset (saveNumber++ % 4); };
+    manager.chooseFileToOpen = [] { return juce::File(); };
 
-    std::atomic<bool> running{true};
-    std::atomic<int> blocks{0}, brokenBlocks{0}, valuesOutOfRange{0};
-    std::atomic<int> hostSaves{0}, brokenHostSaves{0}, restoresNotKept{0};
-    std::atomic<int> automationSteps{0}, fileReads{0}, brokenFiles{0};
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 }, brokenBlocks { 0 }, valuesOutOfRange { 0 };
+    std::atomic<int> hostSaves { 0 }, brokenHostSaves { 0 }, restoresNotKept { 0 };
+    std::atomic<int> automationSteps { 0 }, fileReads { 0 }, brokenFiles { 0 };
 
     // Saved states kept for the check after the run; only the host thread touches them until then.
     std::vector<juce::MemoryBlock> keptSaves;
@@ -166,8 +164,7 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
     std::vector<std::thread> threads;
 
     if (scenario.audio)
-        threads.emplace_back ([&]
-                              {
+        threads.emplace_back ([&] {
             juce::Random random (3);
             juce::AudioBuffer<float> block (2, 256);
 
@@ -200,8 +197,7 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
             } });
 
     if (scenario.hostStates)
-        threads.emplace_back ([&]
-                              {
+        threads.emplace_back ([&] {
             // With nothing else changing the state, a restore is read back exactly as it went in.
             const auto quiet = ! scenario.automation && ! scenario.presets && ! scenario.box;
             juce::MemoryBlock block;
@@ -231,8 +227,7 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
             } });
 
     if (scenario.automation)
-        threads.emplace_back ([&]
-                              {
+        threads.emplace_back ([&] {
             juce::Random random (5);
             auto& all = processor.getParameters();
 
@@ -244,8 +239,7 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
             } });
 
     // Any preset file, read at any moment, is a whole state.
-    threads.emplace_back ([&]
-                          {
+    threads.emplace_back ([&] {
         while (running)
         {
             for (const auto& entry : juce::RangedDirectoryIterator (presetFolder(), false, "*.rcp"))
@@ -358,6 +352,5 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
 INSTANTIATE_TEST_SUITE_P (Scenarios,
                           StateStress,
                           ::testing::ValuesIn (scenarios),
-                          [] (const ::testing::TestParamInfo<Scenario>& info)
-                          { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<Scenario>& info) { return std::string (info.param.name); });
 } // namespace

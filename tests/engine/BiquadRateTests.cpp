@@ -19,8 +19,8 @@ std::vector<double> engineRates()
 {
     std::vector<double> rates;
 
-    for (const double host : {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0})
-        for (const int factor : {1, 2, 4, 8})
+    for (const double host : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 })
+        for (const int factor : { 1, 2, 4, 8 })
             rates.push_back (host * factor);
 
     return rates;
@@ -70,7 +70,7 @@ Measured measureSine (const BiquadDesign& design, double frequency, double sampl
         }
     }
 
-    return {10.0 * std::log10 (sumOut / sumIn), sum / (double) length};
+    return { 10.0 * std::log10 (sumOut / sumIn), sum / (double) length };
 }
 } // namespace
 
@@ -84,14 +84,14 @@ TEST (BiquadDesignAtEngineRates, KeepsTheSinglePrecisionDesignBitForBitUpTo384kH
 
     // The 20 Hz high-pass (Q 0.5) as the single-precision design has always given it.
     const Row rows[] = {
-        {44100.0f, {0x3f804608u, 0xbfff73f9u, 0x3f7ee87au, 0x3f7f741bu, 0xbfff741bu, 0x3f7f741bu}},
-        {48000.0f, {0x3f804057u, 0xbfff7f5au, 0x3f7eff25u, 0x3f7f7f77u, 0xbfff7f77u, 0x3f7f7f77u}},
-        {88200.0f, {0x3f802304u, 0xbfffb9fau, 0x3f7f7416u, 0x3f7fba03u, 0xbfffba03u, 0x3f7fba03u}},
-        {96000.0f, {0x3f80202bu, 0xbfffbfacu, 0x3f7f7f73u, 0x3f7fbfb3u, 0xbfffbfb3u, 0x3f7fbfb3u}},
-        {176400.0f, {0x3f801182u, 0xbfffdcfdu, 0x3f7fba02u, 0x3f7fdcffu, 0xbfffdcffu, 0x3f7fdcffu}},
-        {192000.0f, {0x3f801016u, 0xbfffdfd4u, 0x3f7fbfb1u, 0x3f7fdfd6u, 0xbfffdfd6u, 0x3f7fdfd6u}},
-        {352800.0f, {0x3f8008c1u, 0xbfffee7eu, 0x3f7fdcfeu, 0x3f7fee7fu, 0xbfffee7fu, 0x3f7fee7fu}},
-        {384000.0f, {0x3f80080bu, 0xbfffefeau, 0x3f7fdfd6u, 0x3f7fefebu, 0xbfffefebu, 0x3f7fefebu}},
+        { 44100.0f, { 0x3f804608u, 0xbfff73f9u, 0x3f7ee87au, 0x3f7f741bu, 0xbfff741bu, 0x3f7f741bu } },
+        { 48000.0f, { 0x3f804057u, 0xbfff7f5au, 0x3f7eff25u, 0x3f7f7f77u, 0xbfff7f77u, 0x3f7f7f77u } },
+        { 88200.0f, { 0x3f802304u, 0xbfffb9fau, 0x3f7f7416u, 0x3f7fba03u, 0xbfffba03u, 0x3f7fba03u } },
+        { 96000.0f, { 0x3f80202bu, 0xbfffbfacu, 0x3f7f7f73u, 0x3f7fbfb3u, 0xbfffbfb3u, 0x3f7fbfb3u } },
+        { 176400.0f, { 0x3f801182u, 0xbfffdcfdu, 0x3f7fba02u, 0x3f7fdcffu, 0xbfffdcffu, 0x3f7fdcffu } },
+        { 192000.0f, { 0x3f801016u, 0xbfffdfd4u, 0x3f7fbfb1u, 0x3f7fdfd6u, 0xbfffdfd6u, 0x3f7fdfd6u } },
+        { 352800.0f, { 0x3f8008c1u, 0xbfffee7eu, 0x3f7fdcfeu, 0x3f7fee7fu, 0xbfffee7fu, 0x3f7fee7fu } },
+        { 384000.0f, { 0x3f80080bu, 0xbfffefeau, 0x3f7fdfd6u, 0x3f7fefebu, 0xbfffefebu, 0x3f7fefebu } },
     };
 
     for (const auto& row : rows)
@@ -116,7 +116,7 @@ TEST (BiquadDesignAtEngineRates, KeepsTheSinglePrecisionDesignBitForBitUpTo384kH
     // Every engine rate up to 384 kHz behind the common host rates keeps the direct form, whatever the prefilter frequency.
     for (const double rate : engineRates())
         if (rate <= 384000.0)
-            for (const float frequency : {20.0f, 30.0f, 60.0f, 105.0f, 125.0f, 185.0f})
+            for (const float frequency : { 20.0f, 30.0f, 60.0f, 105.0f, 125.0f, 185.0f })
             {
                 const auto design = designBiquad (biquadHighPass, frequency, 0.5f, 0.0f, (float) rate);
                 const auto single = makeBiquadCoefficients (biquadHighPass, frequency, 0.5f, 0.0f, (float) rate);
@@ -128,7 +128,7 @@ TEST (BiquadDesignAtEngineRates, KeepsTheSinglePrecisionDesignBitForBitUpTo384kH
 TEST (BiquadDesignAtEngineRates, LeavesTheSinglePrecisionDesignWhereItLosesThePoles)
 {
     // From about 515 kHz the single-precision cosine of w0 is 1: a pole sits on z = 1 or outside.
-    for (const double rate : {705600.0, 768000.0, 1411200.0, 1536000.0, 2822400.0, 3072000.0})
+    for (const double rate : { 705600.0, 768000.0, 1411200.0, 1536000.0, 2822400.0, 3072000.0 })
     {
         SCOPED_TRACE (rate);
         EXPECT_EQ (cosf (20.0f * 6.2831855f / (float) rate), 1.0f);
@@ -169,13 +169,13 @@ TEST (BiquadDesignAtEngineRates, StateVariableSectionHasItsPolesStrictlyInsideAf
 
 TEST (BiquadDesignAtEngineRates, RunsWithinATenthOfADecibelOfTheExactDesignWithoutOffset)
 {
-    for (const double rate : {705600.0, 768000.0, 1536000.0, 3072000.0})
+    for (const double rate : { 705600.0, 768000.0, 1536000.0, 3072000.0 })
     {
         const auto design = designBiquad (biquadHighPass, 20.0f, 0.5f, 0.0f, (float) rate);
         const auto exact = makeExactBiquadCoefficients (biquadHighPass, 20.0, 0.5, 0.0, rate);
         ASSERT_TRUE (design.stateVariable);
 
-        for (const double frequency : {20.0, 40.0, 100.0, 1000.0, 15000.0})
+        for (const double frequency : { 20.0, 40.0, 100.0, 1000.0, 15000.0 })
         {
             SCOPED_TRACE (testing::Message() << rate << " Hz, tone " << frequency << " Hz");
             const auto measured = measureSine (design, frequency, rate);
@@ -206,11 +206,11 @@ TEST (BiquadDesignAtEngineRates, StateVariableFormGivesEveryTypeItsExactResponse
 
     // Low corners at 3.072 MHz, where only the state-variable form holds them.
     const Row rows[] = {
-        {"peak", biquadPeak, 20.0f, 1.0f, 6.0f},
-        {"low shelf", biquadLowShelf, 20.0f, 1.0f, -6.0f},
-        {"high shelf", biquadHighShelf, 20.0f, 1.0f, 6.0f},
-        {"low-pass", biquadLowPass, 20.0f, 0.707f, 0.0f},
-        {"high-pass", biquadHighPass, 30.0f, 0.707f, 0.0f},
+        { "peak", biquadPeak, 20.0f, 1.0f, 6.0f },
+        { "low shelf", biquadLowShelf, 20.0f, 1.0f, -6.0f },
+        { "high shelf", biquadHighShelf, 20.0f, 1.0f, 6.0f },
+        { "low-pass", biquadLowPass, 20.0f, 0.707f, 0.0f },
+        { "high-pass", biquadHighPass, 30.0f, 0.707f, 0.0f },
     };
     const double rate = 3072000.0;
 
@@ -220,7 +220,7 @@ TEST (BiquadDesignAtEngineRates, StateVariableFormGivesEveryTypeItsExactResponse
         const auto exact = makeExactBiquadCoefficients (row.type, row.frequency, row.q, row.gainDb, rate);
         ASSERT_TRUE (design.stateVariable) << row.label;
 
-        for (const double frequency : {10.0, 20.0, 200.0})
+        for (const double frequency : { 10.0, 20.0, 200.0 })
         {
             SCOPED_TRACE (testing::Message() << row.label << " at " << frequency << " Hz");
             const auto expectedDb = 20.0 * std::log10 (magnitudeAt (exact, frequency, rate));

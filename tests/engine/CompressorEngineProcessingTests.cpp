@@ -2,9 +2,9 @@
 
 #include "CompressorEngine.h"
 #include "CompressorEngineImpl.h"
+#include "support/EngineProbe.h"
 #include "support/FloatingPointMode.h"
 #include "support/StereoSignals.h"
-#include "support/EngineProbe.h"
 
 #include <cmath>
 #include <string>

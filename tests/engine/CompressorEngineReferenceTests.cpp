@@ -3,9 +3,9 @@
 #include "CompressorEngine.h"
 #include "CompressorEngineBiquad.h"
 #include "CompressorEngineSmoothing.h"
+#include "support/EngineProbe.h"
 #include "support/FloatingPointMode.h"
 #include "support/StereoSignals.h"
-#include "support/EngineProbe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,7 +133,7 @@ struct ReferenceEngine
         const float rc = ratioSmoother.step (ratio);
         const float s = 1.0f - 1.0f / rc;
         const float t = (width > 0.0f && low < level && level < high) ? (((level - low) / width) * 0.5f * s) * (low - level)
-                                                                     : (tc - level) * s;
+                                                                      : (tc - level) * s;
         const float v = -std::min (0.0f, t);
         const float e = envelope.step (v);
         gain = -e;
@@ -217,8 +217,7 @@ void expectIdenticalToReference (const Scenario& scenario)
     ReferenceEngine reference;
     std::mt19937 random (scenario.seed);
 
-    auto both = [&] (auto&& call)
-    {
+    auto both = [&] (auto&& call) {
         call (engine);
         call (reference);
     };
@@ -327,8 +326,7 @@ TEST (CompressorEngineReference, MatchesTheStepByStepPathWhereTheLevelCrossesThe
             CompressorEngine engine;
             ReferenceEngine reference;
 
-            auto both = [&] (auto&& call)
-            {
+            auto both = [&] (auto&& call) {
                 call (engine);
                 call (reference);
             };
@@ -381,8 +379,7 @@ TEST (CompressorEngineReference, BlocksMatchTheStepByStepPathWhereTheLevelCrosse
             CompressorEngine engine;
             ReferenceEngine reference;
 
-            auto both = [&] (auto&& call)
-            {
+            auto both = [&] (auto&& call) {
                 call (engine);
                 call (reference);
             };
@@ -497,8 +494,7 @@ void expectBlocksIdenticalToReference (const BlockScenario& scenario)
     ReferenceEngine reference;
     std::mt19937 random (scenario.seed);
 
-    auto both = [&] (auto&& call)
-    {
+    auto both = [&] (auto&& call) {
         call (engine);
         call (reference);
     };

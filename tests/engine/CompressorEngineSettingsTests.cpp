@@ -2,9 +2,9 @@
 
 #include "CompressorEngine.h"
 #include "CompressorEngineImpl.h"
+#include "support/EngineProbe.h"
 #include "support/FloatingPointMode.h"
 #include "support/StereoSignals.h"
-#include "support/EngineProbe.h"
 
 #include <algorithm>
 #include <functional>
@@ -112,7 +112,7 @@ TEST (CompressorEngineSettings, EndInTheSameStateAndSoundWhateverTheOrderOfTheSe
     {
         CompressorEngine engine;
         for (auto i : order)
-            setters[i] (engine);
+            setters[i](engine);
         runSignal (engine, signal, referenceLeft, referenceRight);
     }
 
@@ -131,7 +131,7 @@ TEST (CompressorEngineSettings, EndInTheSameStateAndSoundWhateverTheOrderOfTheSe
             SCOPED_TRACE ("rotation " + std::to_string (rotation) + (reversed ? " reversed" : ""));
             CompressorEngine engine;
             for (auto i : permuted)
-                setters[i] (engine);
+                setters[i](engine);
 
             std::vector<float> left, right;
             runSignal (engine, signal, left, right);

@@ -15,7 +15,7 @@ std::set<juce::String> definedDynamicSymbols (const juce::String& binary, juce::
     juce::ChildProcess nm;
     std::set<juce::String> names;
 
-    if (! nm.start (juce::StringArray{"nm", "-D", "--defined-only", "--format=posix", binary}))
+    if (! nm.start (juce::StringArray { "nm", "-D", "--defined-only", "--format=posix", binary }))
     {
         log = "could not run nm";
         return names;
@@ -43,8 +43,8 @@ TEST (BundleExports, EachBinaryExportsOnlyItsFormatsEntryPoints)
         juce::String binary;
         std::set<juce::String> entryPoints;
     } cases[] = {
-        {"LV2", VELTRAXON_LV2_BINARY, {"lv2_descriptor", "lv2ui_descriptor"}},
-        {"VST3", VELTRAXON_VST3_BINARY, {"GetPluginFactory", "ModuleEntry", "ModuleExit"}},
+        { "LV2", VELTRAXON_LV2_BINARY, { "lv2_descriptor", "lv2ui_descriptor" } },
+        { "VST3", VELTRAXON_VST3_BINARY, { "GetPluginFactory", "ModuleEntry", "ModuleExit" } },
     };
 
     for (const auto& c : cases)

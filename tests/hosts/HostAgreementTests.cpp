@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
 #include "hosts/HostExpectations.h"
 #include "hosts/HostRun.h"
 #include "support/Signals.h"
 #include "vst3host/Vst3Host.h"
-#include "ParameterIds.h"
 
 using namespace veltraxon::hosts;
 using namespace veltraxon::test;
@@ -57,12 +57,12 @@ TEST (HostAgreement, Vst3AndLv2GiveTheSameSamplesAndLatencyForTheSameSettingsAnd
         int blockSize;
         std::map<juce::String, float> settings;
     } cases[] = {
-        {"defaults in blocks of 512", 512, {}},
-        {"compressing in blocks of 1", 1, {{ParameterIds::threshold, 20.0f}, {ParameterIds::ratio, 4.0f}, {ParameterIds::attack, 2.0f}}},
-        {"every parameter changed in blocks of 100", 100, everyParameterChanged()},
-        {"8x oversampling with half dry in blocks of 64",
-         64,
-         {{ParameterIds::oversampling, 3.0f}, {ParameterIds::wetDry, 50.0f}, {ParameterIds::inputGain, 6.0f}, {ParameterIds::release, 6.0f}}},
+        { "defaults in blocks of 512", 512, {} },
+        { "compressing in blocks of 1", 1, { { ParameterIds::threshold, 20.0f }, { ParameterIds::ratio, 4.0f }, { ParameterIds::attack, 2.0f } } },
+        { "every parameter changed in blocks of 100", 100, everyParameterChanged() },
+        { "8x oversampling with half dry in blocks of 64",
+          64,
+          { { ParameterIds::oversampling, 3.0f }, { ParameterIds::wetDry, 50.0f }, { ParameterIds::inputGain, 6.0f }, { ParameterIds::release, 6.0f } } },
     };
 
     const auto input = burstOverTone (2, 6000, sampleRate);
@@ -89,8 +89,8 @@ TEST (HostAgreement, Vst3AndLv2GiveTheSameSamplesAndLatencyForTheSameSettingsAnd
 TEST (HostAgreement, TheVst3HostProgramProcessesMonoAsMono)
 {
     const auto input = burstOverTone (1, 3000, sampleRate);
-    const auto vst3 = processWithHost (vst3Host(), input, sampleRate, {{ParameterIds::threshold, 15.0f}}, 256);
-    const auto inProcess = processInThisProcess (input, {{ParameterIds::threshold, 15.0f}}, 256);
+    const auto vst3 = processWithHost (vst3Host(), input, sampleRate, { { ParameterIds::threshold, 15.0f } }, 256);
+    const auto inProcess = processInThisProcess (input, { { ParameterIds::threshold, 15.0f } }, 256);
 
     ASSERT_TRUE (vst3.ok) << vst3.log;
     ASSERT_TRUE (inProcess.ok) << inProcess.log;
@@ -102,10 +102,10 @@ TEST (HostAgreement, BothHostProgramsRefuseAParameterThePluginDoesNotHave)
 {
     const auto input = burstOverTone (2, 512, sampleRate);
 
-    for (const auto& program : {lv2Host(), vst3Host()})
+    for (const auto& program : { lv2Host(), vst3Host() })
     {
         SCOPED_TRACE (program.name);
-        const auto result = processWithHost (program, input, sampleRate, {{"knob10", 1.0f}}, 512);
+        const auto result = processWithHost (program, input, sampleRate, { { "knob10", 1.0f } }, 512);
         EXPECT_FALSE (result.ok);
         EXPECT_TRUE (result.log.contains ("knob10")) << result.log;
     }

@@ -33,7 +33,7 @@ struct HostProgram
 /** The lilv host, seeing only the build's LV2 folder. */
 inline HostProgram lv2Host()
 {
-    return {"LV2", juce::File (VELTRAXON_LV2HOST), {"--lv2-path", VELTRAXON_LV2_DIR}};
+    return { "LV2", juce::File (VELTRAXON_LV2HOST), { "--lv2-path", VELTRAXON_LV2_DIR } };
 }
 #endif
 
@@ -41,7 +41,7 @@ inline HostProgram lv2Host()
 /** The VST3 host on JUCE's hosting classes, loading the build's bundle. */
 inline HostProgram vst3Host()
 {
-    return {"VST3", juce::File (VELTRAXON_VST3HOST), {"--vst3", VELTRAXON_VST3_BUNDLE}};
+    return { "VST3", juce::File (VELTRAXON_VST3HOST), { "--vst3", VELTRAXON_VST3_BUNDLE } };
 }
 #endif
 
@@ -109,11 +109,11 @@ inline HostOutput processWithHost (const HostProgram& program, const juce::Audio
         writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples());
     }
 
-    juce::StringArray arguments{"process", inFile.getFile().getFullPathName(), outFile.getFile().getFullPathName(),
-                                "--block", juce::String (blockSize)};
+    juce::StringArray arguments { "process", inFile.getFile().getFullPathName(), outFile.getFile().getFullPathName(),
+                                  "--block", juce::String (blockSize) };
 
     for (const auto& [id, value] : settings)
-        arguments.addArray ({"--set", id + "=" + juce::String (value, 9)});
+        arguments.addArray ({ "--set", id + "=" + juce::String (value, 9) });
 
     if (runProgram (program, arguments, result.log) != 0)
         return result;

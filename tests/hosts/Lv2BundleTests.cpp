@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
 #include "hosts/HostExpectations.h"
 #include "hosts/HostRun.h"
 #include "support/Signals.h"
-#include "ParameterIds.h"
 
 using namespace veltraxon::hosts;
 using namespace veltraxon::test;
@@ -18,7 +18,7 @@ namespace
 juce::String describeBundle()
 {
     juce::String output;
-    const auto exitCode = runProgram (lv2Host(), {"info"}, output);
+    const auto exitCode = runProgram (lv2Host(), { "info" }, output);
     EXPECT_EQ (exitCode, 0) << output;
     return output;
 }
@@ -52,7 +52,7 @@ TEST (Lv2Bundle, HostsFileThePluginAsACompressor)
 TEST (Lv2Bundle, EachOversamplingMenuEntrySentAsItsValueGivesTheLatencyOfItsLabel)
 {
     const auto points = linesOf (describeBundle(), "scale-point");
-    const juce::StringArray labels{"off", "2x", "4x", "8x"};
+    const juce::StringArray labels { "off", "2x", "4x", "8x" };
     std::vector<std::pair<juce::String, float>> menu;
 
     for (const auto& fields : points)
@@ -70,7 +70,7 @@ TEST (Lv2Bundle, EachOversamplingMenuEntrySentAsItsValueGivesTheLatencyOfItsLabe
         const auto choice = labels.indexOf (label);
         ASSERT_GE (choice, 0);
 
-        const auto result = processWithHost (lv2Host(), input, sampleRate, {{ParameterIds::oversampling, value}}, 256);
+        const auto result = processWithHost (lv2Host(), input, sampleRate, { { ParameterIds::oversampling, value } }, 256);
         ASSERT_TRUE (result.ok) << result.log;
         EXPECT_EQ (result.latency, expectedLatency (choice));
     }

@@ -43,8 +43,7 @@ struct UridMap
     }
 
     std::map<std::string, LV2_URID> ids;
-    LV2_URID_Map feature{this, [] (LV2_URID_Map_Handle self, const char* uri)
-                         { return static_cast<UridMap*> (self)->map (uri); }};
+    LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle self, const char* uri) { return static_cast<UridMap*> (self)->map (uri); } };
 };
 
 class Lv2Editor : public testing::Test
@@ -69,13 +68,14 @@ protected:
         uiDescriptor = uiEntry (0);
         ASSERT_TRUE (pluginDescriptor != nullptr && uiDescriptor != nullptr);
 
-        const LV2_Feature mapFeature{LV2_URID__map, &urids.feature};
-        const LV2_Feature boundedFeature{LV2_BUF_SIZE__boundedBlockLength, nullptr};
+        const LV2_Feature mapFeature { LV2_URID__map, &urids.feature };
+        const LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
         const LV2_Options_Option options[] = {
-            {LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &maxBlock},
-            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
-        const LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options)};
-        const LV2_Feature* features[] = {&mapFeature, &boundedFeature, &optionsFeature, nullptr};
+            { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &maxBlock },
+            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr }
+        };
+        const LV2_Feature optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) };
+        const LV2_Feature* features[] = { &mapFeature, &boundedFeature, &optionsFeature, nullptr };
 
         plugin = pluginDescriptor->instantiate (pluginDescriptor, 44100.0, VELTRAXON_LV2_DIR "/Veltraxon.lv2/", features);
         ASSERT_NE (plugin, nullptr);
@@ -106,17 +106,16 @@ protected:
         parentWindow->setVisible (true);
         settle (100);
 
-        LV2UI_Resize resize{this, [] (LV2UI_Feature_Handle self, int width, int height)
-                            {
-                                static_cast<Lv2Editor*> (self)->requestedSize = {width, height};
-                                return 0;
-                            }};
-        const LV2_Feature mapFeature{LV2_URID__map, &urids.feature};
-        const LV2_Feature instanceFeature{LV2_INSTANCE_ACCESS_URI, plugin};
-        const LV2_Feature parentFeature{LV2_UI__parent, parentWindow->getWindowHandle()};
-        const LV2_Feature idleFeature{LV2_UI__idleInterface, nullptr};
-        const LV2_Feature resizeFeature{LV2_UI__resize, &resize};
-        const LV2_Feature* features[] = {&mapFeature, &instanceFeature, &parentFeature, &idleFeature, &resizeFeature, nullptr};
+        LV2UI_Resize resize { this, [] (LV2UI_Feature_Handle self, int width, int height) {
+                                 static_cast<Lv2Editor*> (self)->requestedSize = { width, height };
+                                 return 0;
+                             } };
+        const LV2_Feature mapFeature { LV2_URID__map, &urids.feature };
+        const LV2_Feature instanceFeature { LV2_INSTANCE_ACCESS_URI, plugin };
+        const LV2_Feature parentFeature { LV2_UI__parent, parentWindow->getWindowHandle() };
+        const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
+        const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
+        const LV2_Feature* features[] = { &mapFeature, &instanceFeature, &parentFeature, &idleFeature, &resizeFeature, nullptr };
 
         LV2UI_Widget widget = nullptr;
         ui = uiDescriptor->instantiate (
@@ -164,7 +163,7 @@ protected:
     std::unique_ptr<juce::Component> parentWindow;
     LV2UI_Handle ui = nullptr;
     const LV2UI_Idle_Interface* idle = nullptr;
-    std::pair<int, int> requestedSize{0, 0};
+    std::pair<int, int> requestedSize { 0, 0 };
 };
 } // namespace
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
 #include "hosts/HostExpectations.h"
 #include "hosts/HostRun.h"
-#include "ParameterIds.h"
 
 using namespace veltraxon::hosts;
 
@@ -14,10 +14,10 @@ namespace
 /** The values announced at each moment of the lilv host's "announcements" run, by moment and symbol. */
 std::map<juce::String, std::map<juce::String, float>> announcementsWith (const std::map<juce::String, float>& settings)
 {
-    juce::StringArray arguments{"announcements"};
+    juce::StringArray arguments { "announcements" };
 
     for (const auto& [id, value] : settings)
-        arguments.addArray ({"--set", id + "=" + juce::String (value, 9)});
+        arguments.addArray ({ "--set", id + "=" + juce::String (value, 9) });
 
     juce::String output;
     const auto exitCode = runProgram (lv2Host(), arguments, output);
@@ -58,16 +58,14 @@ TEST (Lv2ParameterReport, ANewInstanceAnnouncesEveryDefaultOnceAndAnswersPatchGe
 
     {
         SCOPED_TRACE ("first block");
-        expectEveryParameter (moments["on-instantiation"], [] (const auto& p)
-                              { return p.defaultValue; });
+        expectEveryParameter (moments["on-instantiation"], [] (const auto& p) { return p.defaultValue; });
     }
 
     EXPECT_TRUE (moments["unasked"].empty()) << "a later block repeats nothing unasked";
 
     {
         SCOPED_TRACE ("patch:Get without a property");
-        expectEveryParameter (moments["on-get"], [] (const auto& p)
-                              { return p.defaultValue; });
+        expectEveryParameter (moments["on-get"], [] (const auto& p) { return p.defaultValue; });
     }
 
     const auto& one = moments["on-get-one"];
@@ -82,13 +80,12 @@ TEST (Lv2ParameterReport, ARestoredStateIsAnnouncedInFullIncludingValuesThatDidN
     std::map<juce::String, float> settings;
     const auto changed = everyParameterChanged();
 
-    for (const auto* id : {ParameterIds::wetDry, ParameterIds::threshold, ParameterIds::attack, ParameterIds::lift, ParameterIds::autoGain, ParameterIds::oversampling})
+    for (const auto* id : { ParameterIds::wetDry, ParameterIds::threshold, ParameterIds::attack, ParameterIds::lift, ParameterIds::autoGain, ParameterIds::oversampling })
         settings[id] = changed.at (id);
 
     auto moments = announcementsWith (settings);
 
-    const auto restored = [&] (const auto& p)
-    {
+    const auto restored = [&] (const auto& p) {
         const auto found = settings.find (p.id);
         return found != settings.end() ? found->second : p.defaultValue;
     };

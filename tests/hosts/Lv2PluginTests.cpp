@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
 #include "hosts/HostExpectations.h"
 #include "hosts/HostRun.h"
 #include "support/Signals.h"
-#include "ParameterIds.h"
 
 using namespace veltraxon::hosts;
 using namespace veltraxon::test;
@@ -56,7 +56,7 @@ juce::StringArray setArguments (const std::map<juce::String, float>& settings)
     juce::StringArray arguments;
 
     for (const auto& [id, value] : settings)
-        arguments.addArray ({"--set", id + "=" + juce::String (value, 9)});
+        arguments.addArray ({ "--set", id + "=" + juce::String (value, 9) });
 
     return arguments;
 }
@@ -64,7 +64,7 @@ juce::StringArray setArguments (const std::map<juce::String, float>& settings)
 
 TEST (Lv2Plugin, TheBundleDescribesVeltraxonWithStereoAudioPortsAndNoLatency)
 {
-    const auto output = runLv2Host ({"info"});
+    const auto output = runLv2Host ({ "info" });
 
     EXPECT_EQ (findField (output, "name"), "Veltraxon");
     EXPECT_EQ (findField (output, "uri"), VELTRAXON_LV2_URI);
@@ -77,7 +77,7 @@ TEST (Lv2Plugin, TheBundleDescribesVeltraxonWithStereoAudioPortsAndNoLatency)
 
 TEST (Lv2Plugin, DeclaresTheThirteenParametersInHostOrderWithTheirUrisRangesAndDefaults)
 {
-    const auto lines = parameterLines (runLv2Host ({"info"}));
+    const auto lines = parameterLines (runLv2Host ({ "info" }));
     ASSERT_EQ (lines.size(), std::size (expectedParameters));
 
     for (size_t i = 0; i < lines.size(); ++i)
@@ -122,7 +122,7 @@ TEST (Lv2Plugin, StateSavedByOneInstanceRestoresEveryParameterInAnother)
 
 TEST (Lv2Plugin, AStateRoundTripWithNothingChangedKeepsTheDefaults)
 {
-    const auto values = valueLines (runLv2Host ({"state-roundtrip"}));
+    const auto values = valueLines (runLv2Host ({ "state-roundtrip" }));
     ASSERT_EQ (values.size(), std::size (expectedParameters));
 
     for (const auto& expected : expectedParameters)
@@ -138,14 +138,14 @@ TEST (Lv2Plugin, ProcessesAShortSignalToFiniteSoundOfTheSameLengthAtEveryBlockSi
     const struct
     {
         int blockSize, oversampling;
-    } cases[] = {{512, 0}, {1, 0}, {1, 3}, {100, 1}};
+    } cases[] = { { 512, 0 }, { 1, 0 }, { 1, 3 }, { 100, 1 } };
 
     const auto input = burstOverTone (2, 4410, sampleRate);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("blocks of " + juce::String (c.blockSize) + ", oversampling choice " + juce::String (c.oversampling));
-        const auto result = processWithHost (lv2Host(), input, sampleRate, {{ParameterIds::oversampling, static_cast<float> (c.oversampling)}},
+        const auto result = processWithHost (lv2Host(), input, sampleRate, { { ParameterIds::oversampling, static_cast<float> (c.oversampling) } },
                                              c.blockSize);
 
         ASSERT_TRUE (result.ok) << result.log;
@@ -162,10 +162,10 @@ TEST (Lv2Plugin, ReportsTheLatencyOfEachOversamplingChoiceOnItsLatencyPort)
 {
     const auto input = burstOverTone (2, 1024, sampleRate);
 
-    for (const int choice : {0, 1, 2, 3})
+    for (const int choice : { 0, 1, 2, 3 })
     {
         SCOPED_TRACE ("oversampling choice " + juce::String (choice));
-        const auto result = processWithHost (lv2Host(), input, sampleRate, {{ParameterIds::oversampling, static_cast<float> (choice)}}, 256);
+        const auto result = processWithHost (lv2Host(), input, sampleRate, { { ParameterIds::oversampling, static_cast<float> (choice) } }, 256);
         ASSERT_TRUE (result.ok) << result.log;
         EXPECT_EQ (result.latency, expectedLatency (choice));
     }

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
 #include "hosts/HostRun.h"
 #include "support/Signals.h"
 #include "support/TestHost.h"
-#include "ParameterIds.h"
 
 #include <map>
 
 #if ! defined(VELTRAXON_LV2HOST) || ! defined(VELTRAXON_VST3HOST)
- #error "These tests need the host programs: cmake/HostTests.cmake adds them together with their definitions"
+    #error "These tests need the host programs: cmake/HostTests.cmake adds them together with their definitions"
 #endif
 
 using namespace veltraxon;
@@ -45,11 +45,7 @@ struct Case
 
 const Case cases[] = {
     { "defaults", 2, 13230, {}, true },
-    { "compressing from the filtered key at 4x with soft clip, automatic release and makeup", 2, 13230,
-      { { ParameterIds::wetDry, 25.0f }, { ParameterIds::inputGain, 6.0f }, { ParameterIds::threshold, 20.0f }, { ParameterIds::ratio, 4.0f }, { ParameterIds::attack, 2.0f }, { ParameterIds::release, 6.0f },
-        { ParameterIds::makeupGain, -3.0f }, { ParameterIds::freq, 2.0f }, { ParameterIds::lift, 1.5f }, { ParameterIds::oversampling, 2.0f }, { ParameterIds::autoGain, 1.0f },
-        { ParameterIds::sideChain, 1.0f }, { ParameterIds::transX, 1.0f } },
-      true },
+    { "compressing from the filtered key at 4x with soft clip, automatic release and makeup", 2, 13230, { { ParameterIds::wetDry, 25.0f }, { ParameterIds::inputGain, 6.0f }, { ParameterIds::threshold, 20.0f }, { ParameterIds::ratio, 4.0f }, { ParameterIds::attack, 2.0f }, { ParameterIds::release, 6.0f }, { ParameterIds::makeupGain, -3.0f }, { ParameterIds::freq, 2.0f }, { ParameterIds::lift, 1.5f }, { ParameterIds::oversampling, 2.0f }, { ParameterIds::autoGain, 1.0f }, { ParameterIds::sideChain, 1.0f }, { ParameterIds::transX, 1.0f } }, true },
     { "8x with automatic makeup at ratio step 1", 2, 8820, { { ParameterIds::oversampling, 3.0f }, { ParameterIds::threshold, 15.0f }, { ParameterIds::autoGain, 1.0f } }, true },
     { "mono at 2x", 1, 8820, { { ParameterIds::oversampling, 1.0f }, { ParameterIds::threshold, 18.0f }, { ParameterIds::ratio, 3.0f }, { ParameterIds::lift, 2.0f } }, false },
 };

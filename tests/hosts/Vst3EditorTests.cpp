@@ -113,11 +113,11 @@ TEST_F (Vst3Editor, AHostResizeIsHeldWithinTheLimitsAtTheDesignShape)
         int requestedWidth, requestedHeight;
         int minWidth, maxWidth;
     } requests[] = {
-        {3000, 3000, 1350, 1350},
-        {100, 100, 450, 450},
-        {1080, 466, 1079, 1081},
-        {700, 900, 450, 1350},
-        {1300, 200, 450, 1350},
+        { 3000, 3000, 1350, 1350 },
+        { 100, 100, 450, 450 },
+        { 1080, 466, 1079, 1081 },
+        { 700, 900, 450, 1350 },
+        { 1300, 200, 450, 1350 },
     };
 
     for (const auto& request : requests)

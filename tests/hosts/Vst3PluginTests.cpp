@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "hosts/HostExpectations.h"
-#include "vst3host/Vst3Host.h"
-#include "support/Signals.h"
 #include "ParameterIds.h"
+#include "hosts/HostExpectations.h"
+#include "support/Signals.h"
+#include "vst3host/Vst3Host.h"
 
 using namespace veltraxon::hosts;
 using namespace veltraxon::test;
@@ -116,11 +116,11 @@ TEST_F (Vst3Plugin, TakesMonoAndStereoButNoMixedOrSurroundLayouts)
         juce::AudioChannelSet in, out;
         bool supported;
     } cases[] = {
-        {"mono to mono", mono, mono, true},
-        {"stereo to stereo", stereo, stereo, true},
-        {"mono to stereo", mono, stereo, false},
-        {"stereo to mono", stereo, mono, false},
-        {"5.1 to 5.1", surround, surround, false},
+        { "mono to mono", mono, mono, true },
+        { "stereo to stereo", stereo, stereo, true },
+        { "mono to stereo", mono, stereo, false },
+        { "stereo to mono", stereo, mono, false },
+        { "5.1 to 5.1", surround, surround, false },
     };
 
     juce::String error;
@@ -243,14 +243,14 @@ TEST_F (Vst3Plugin, AChunkThatIsNotItsStateLeavesEveryParameterAsItWas)
         const char* label;
         juce::MemoryBlock bytes;
     } cases[] = {
-        {"empty", {}},
-        {"zero bytes", juce::MemoryBlock (32, true)},
-        {"a short text", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8())},
+        { "empty", {} },
+        { "zero bytes", juce::MemoryBlock (32, true) },
+        { "a short text", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) },
     };
 
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    const std::map<juce::String, float> settings{{ParameterIds::threshold, 12.5f}, {ParameterIds::ratio, 2.0f}, {ParameterIds::transX, 1.0f}};
+    const std::map<juce::String, float> settings { { ParameterIds::threshold, 12.5f }, { ParameterIds::ratio, 2.0f }, { ParameterIds::transX, 1.0f } };
     juce::String error;
     ASSERT_TRUE (applySettings (*plugin, settings, error)) << error;
     runSilence (*plugin);
@@ -277,12 +277,12 @@ TEST_F (Vst3Plugin, ProcessesAShortSignalToFiniteSoundAtEveryBlockSizeAndWidth)
     {
         int channels, blockSize, oversampling;
     } cases[] = {
-        {2, 512, 0},
-        {2, 1, 0},
-        {1, 512, 0},
-        {1, 1, 0},
-        {2, 1, 3},
-        {1, 64, 1},
+        { 2, 512, 0 },
+        { 2, 1, 0 },
+        { 1, 512, 0 },
+        { 1, 1, 0 },
+        { 2, 1, 3 },
+        { 1, 64, 1 },
     };
 
     for (const auto& c : cases)
@@ -292,7 +292,7 @@ TEST_F (Vst3Plugin, ProcessesAShortSignalToFiniteSoundAtEveryBlockSizeAndWidth)
         auto plugin = load (c.channels, c.blockSize);
         ASSERT_NE (plugin, nullptr);
         juce::String error;
-        ASSERT_TRUE (applySettings (*plugin, {{ParameterIds::oversampling, static_cast<float> (c.oversampling)}}, error)) << error;
+        ASSERT_TRUE (applySettings (*plugin, { { ParameterIds::oversampling, static_cast<float> (c.oversampling) } }, error)) << error;
 
         const auto input = burstOverTone (c.channels, 4410, sampleRate);
         auto output = input;
@@ -310,11 +310,11 @@ TEST_F (Vst3Plugin, ReportsTheLatencyOfEachOversamplingChoiceAsItChanges)
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
 
-    for (const int choice : {0, 2, 3, 1, 0, 2})
+    for (const int choice : { 0, 2, 3, 1, 0, 2 })
     {
         SCOPED_TRACE ("oversampling choice " + juce::String (choice));
         juce::String error;
-        ASSERT_TRUE (applySettings (*plugin, {{ParameterIds::oversampling, static_cast<float> (choice)}}, error)) << error;
+        ASSERT_TRUE (applySettings (*plugin, { { ParameterIds::oversampling, static_cast<float> (choice) } }, error)) << error;
         runSilence (*plugin);
         settle (150);
         EXPECT_EQ (plugin->getLatencySamples(), expectedLatency (choice));
@@ -328,7 +328,7 @@ TEST_F (Vst3Plugin, TheHostsBypassPassesTheInputThroughUntouchedAndUndelayed)
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     juce::String error;
-    ASSERT_TRUE (applySettings (*plugin, {{ParameterIds::oversampling, 3.0f}, {ParameterIds::threshold, 20.0f}, {ParameterIds::makeupGain, 12.0f}}, error)) << error;
+    ASSERT_TRUE (applySettings (*plugin, { { ParameterIds::oversampling, 3.0f }, { ParameterIds::threshold, 20.0f }, { ParameterIds::makeupGain, 12.0f } }, error)) << error;
 
     auto* bypass = plugin->getBypassParameter();
     ASSERT_NE (bypass, nullptr);

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
 #include "PresetBox.h"
 #include "support/PresetFolder.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
-#include "ParameterIds.h"
 
 #include <atomic>
 #include <cmath>
@@ -40,14 +40,12 @@ protected:
         // Each test lays out its own folder; the processor has just written "Default" there.
         presetFile ("Default.rcp").deleteFile();
 
-        manager().chooseFileToSave = [this]
-        {
+        manager().chooseFileToSave = [this] {
             ++saveDialogs;
             return answerToSaveDialog;
         };
 
-        manager().chooseFileToOpen = [this]
-        {
+        manager().chooseFileToOpen = [this] {
             ++openDialogs;
             return answerToOpenDialog;
         };
@@ -108,8 +106,7 @@ protected:
     void turnKnob (const char* parameterId, float value)
     {
         host->setParameter (parameterId, value);
-        const auto copied = pumpUntil ([&]
-        {
+        const auto copied = pumpUntil ([&] {
             const auto stored = parameterChild (state(), parameterId).getProperty ("value");
             return ! stored.isVoid() && std::abs ((double) stored - (double) host->getParameterValue (parameterId)) < 1.0e-6;
         });

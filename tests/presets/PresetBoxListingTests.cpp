@@ -310,9 +310,8 @@ TEST_F (PresetBoxListing, APipeNamedLikeAPresetIsNeitherListedNorLoaded)
 
     // Whatever waits for a writer on the pipe fails the test instead of hanging it: after a
     // while this opens and closes the writing end until the test is over, letting readers go.
-    std::atomic<bool> finished{false}, waitedForAWriter{false};
-    std::thread watchdog ([&]
-                          {
+    std::atomic<bool> finished { false }, waitedForAWriter { false };
+    std::thread watchdog ([&] {
         const auto start = std::chrono::steady_clock::now();
 
         while (! finished)
@@ -332,8 +331,8 @@ TEST_F (PresetBoxListing, APipeNamedLikeAPresetIsNeitherListedNorLoaded)
         } });
 
     auto& box = openBox();
-    EXPECT_EQ (itemTexts(), juce::StringArray ({"A", "C"}));
-    EXPECT_EQ (listedFiles(), juce::StringArray ({"A.rcp", "C.rcp"}));
+    EXPECT_EQ (itemTexts(), juce::StringArray ({ "A", "C" }));
+    EXPECT_EQ (listedFiles(), juce::StringArray ({ "A.rcp", "C.rcp" }));
 
     // Next and previous go round the two presets only.
     for (int step = 0; step < 6; ++step)

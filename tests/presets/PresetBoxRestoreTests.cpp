@@ -1,5 +1,5 @@
-#include "PresetBoxFixture.h"
 #include "ParameterIds.h"
+#include "PresetBoxFixture.h"
 
 #include <thread>
 
@@ -147,8 +147,7 @@ TEST_F (PresetBoxRestore, ARestoreWhileTheOpenDialogIsUpIsShownAfterwards)
     auto& presetBox = openBox();
     ASSERT_TRUE (vanishing.deleteFile());
 
-    manager().chooseFileToOpen = [this]
-    {
+    manager().chooseFileToOpen = [this] {
         restore (storedState ("Bass", true, 55.0f), false);
         return juce::File();
     };
@@ -184,8 +183,7 @@ TEST_F (PresetBoxRestore, TheBoxMayCloseWhileADialogIsUp)
         ASSERT_TRUE (vanishing.deleteFile());
         const auto before = wetDry();
 
-        manager().chooseFileToOpen = [this, answer = row.answer]
-        {
+        manager().chooseFileToOpen = [this, answer = row.answer] {
             box.reset();
             return answer;
         };
@@ -200,8 +198,7 @@ TEST_F (PresetBoxRestore, TheBoxMayCloseWhileADialogIsUp)
 
     // The save dialog too: the file is written all the same.
     openBox();
-    manager().chooseFileToSave = [this]
-    {
+    manager().chooseFileToSave = [this] {
         box.reset();
         return presetFile ("Keys.rcp");
     };

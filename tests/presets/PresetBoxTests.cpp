@@ -1,5 +1,5 @@
-#include "PresetBoxFixture.h"
 #include "ParameterIds.h"
+#include "PresetBoxFixture.h"
 
 using namespace veltraxon::test;
 

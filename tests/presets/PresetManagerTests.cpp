@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "DovuvaruvAudioProcessor.h"
+#include "ParameterIds.h"
 #include "PresetFiles.h"
 #include "support/PresetFolder.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
-#include "ParameterIds.h"
 
 #include <functional>
 
 #if JUCE_LINUX || JUCE_MAC
- #include <csignal>
- #include <sys/resource.h>
+    #include <csignal>
+    #include <sys/resource.h>
 #endif
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -360,9 +360,9 @@ TEST_F (PresetManager, SavesNamesAsLongAsTheFileSystemTakes)
 
     // With the extension: 250, 250 and 255 bytes, the longest name a Linux file system takes.
     const Row rows[] = {
-        {"246 ASCII characters", juce::String::repeatedString ("a", 246)},
-        {"82 three-byte characters", juce::String::repeatedString (euro, 82)},
-        {"251 ASCII characters", juce::String::repeatedString ("b", 251)},
+        { "246 ASCII characters", juce::String::repeatedString ("a", 246) },
+        { "82 three-byte characters", juce::String::repeatedString (euro, 82) },
+        { "251 ASCII characters", juce::String::repeatedString ("b", 251) },
     };
 
     TestHost host;
@@ -391,8 +391,7 @@ TEST_F (PresetManager, ASaveLeavesNoTemporaryFileWhateverHappensToTheFolderMeanw
     const auto bytes = host.saveState();
     const auto moved = presetFolder().getSiblingFile ("Moved");
 
-    const auto makeDirectoryAt = [] (const juce::File& file)
-    {
+    const auto makeDirectoryAt = [] (const juce::File& file) {
         ASSERT_TRUE (file.getChildFile ("inside").create());
     };
 
@@ -405,34 +404,27 @@ TEST_F (PresetManager, ASaveLeavesNoTemporaryFileWhateverHappensToTheFolderMeanw
     };
 
     const Row rows[] = {
-        {"nothing", [] {}, true, presetFile ("Bass.rcp")},
-        {"the folder is moved", [&]
-         { ASSERT_TRUE (presetFolder().moveFileTo (moved)); },
-         true, moved.getChildFile ("Bass.rcp")},
-        {"a folder appears at the target", [&]
-         { makeDirectoryAt (presetFile ("Bass.rcp")); },
-         false,
-         {}},
-        {"the folder is moved and a folder appears at the target",
-         [&]
-         {
-             ASSERT_TRUE (presetFolder().moveFileTo (moved));
-             makeDirectoryAt (moved.getChildFile ("Bass.rcp"));
-         },
-         false,
-         {}},
-        {"the folder is moved and another takes its place",
-         [&]
-         {
-             ASSERT_TRUE (presetFolder().moveFileTo (moved));
-             ASSERT_TRUE (presetFolder().createDirectory());
-         },
-         true,
-         moved.getChildFile ("Bass.rcp")},
+        { "nothing", [] {}, true, presetFile ("Bass.rcp") },
+        { "the folder is moved", [&] { ASSERT_TRUE (presetFolder().moveFileTo (moved)); },
+          true, moved.getChildFile ("Bass.rcp") },
+        { "a folder appears at the target", [&] { makeDirectoryAt (presetFile ("Bass.rcp")); }, false, {} },
+        { "the folder is moved and a folder appears at the target",
+          [&] {
+              ASSERT_TRUE (presetFolder().moveFileTo (moved));
+              makeDirectoryAt (moved.getChildFile ("Bass.rcp"));
+          },
+          false,
+          {} },
+        { "the folder is moved and another takes its place",
+          [&] {
+              ASSERT_TRUE (presetFolder().moveFileTo (moved));
+              ASSERT_TRUE (presetFolder().createDirectory());
+          },
+          true,
+          moved.getChildFile ("Bass.rcp") },
     };
 
-    const auto hiddenEntries = [] (const juce::File& folder)
-    {
+    const auto hiddenEntries = [] (const juce::File& folder) {
         juce::StringArray names;
 
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))

@@ -1,15 +1,15 @@
 // Saving a preset right after a knob moves, as a user does: the file holds the move, and
 // neither the save nor a cancelled one moves the knob back.
 
-#include "PresetBoxFixture.h"
 #include "ParameterIds.h"
+#include "PresetBoxFixture.h"
 
 using namespace veltraxon::test;
 
 namespace
 {
-class PresetSaveTiming : public PresetBoxTest,
-                         public ::testing::WithParamInterface<int>
+class PresetSaveTiming : public PresetBoxTest
+    , public ::testing::WithParamInterface<int>
 {
 protected:
     /** A box showing the preset "Start" (wet/dry 20 %), loaded through the box. */

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
+#include "support/EngineProbe.h"
 #include "support/Signals.h"
 #include "support/TestHost.h"
-#include "support/EngineProbe.h"
-#include "ParameterIds.h"
 
 #include <cmath>
 #include <limits>

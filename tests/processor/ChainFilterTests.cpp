@@ -29,10 +29,17 @@ TEST (KeyFilter, FiltersExactlyAsTheFrameworksLadderHighPassDoes)
     // Cutoff and resonance move between blocks (the glides run across them), the rate changes
     // with a new preparation, and blocks come in every length.
     const Step steps[] = {
-        { 512, 30.0f, 0.1f, true, 44100.0 }, { 512, 30.0f, 0.1f, false, 44100.0 }, { 100, 185.0f, 1.0f, false, 44100.0 },
-        { 1, 185.0f, 1.0f, false, 44100.0 }, { 0, 60.0f, 0.3f, false, 44100.0 },   { 900, 60.0f, 0.3f, false, 44100.0 },
-        { 333, 105.0f, 0.5f, true, 96000.0 }, { 2048, 125.0f, 0.7f, false, 96000.0 }, { 64, 40.0f, 0.1f, false, 96000.0 },
-        { 4096, 40.0f, 0.1f, true, 48000.0 }, { 777, 30.0f, 0.1f, false, 48000.0 },
+        { 512, 30.0f, 0.1f, true, 44100.0 },
+        { 512, 30.0f, 0.1f, false, 44100.0 },
+        { 100, 185.0f, 1.0f, false, 44100.0 },
+        { 1, 185.0f, 1.0f, false, 44100.0 },
+        { 0, 60.0f, 0.3f, false, 44100.0 },
+        { 900, 60.0f, 0.3f, false, 44100.0 },
+        { 333, 105.0f, 0.5f, true, 96000.0 },
+        { 2048, 125.0f, 0.7f, false, 96000.0 },
+        { 64, 40.0f, 0.1f, false, 96000.0 },
+        { 4096, 40.0f, 0.1f, true, 48000.0 },
+        { 777, 30.0f, 0.1f, false, 48000.0 },
     };
 
     juce::ScopedNoDenormals noDenormals;
@@ -82,8 +89,7 @@ TEST (KeyFilter, ItsSaturationLookupGivesTheFrameworksTableBitForBit)
     const SaturationTable ours;
     long differences = 0, checked = 0;
 
-    auto check = [&] (float x)
-    {
+    auto check = [&] (float x) {
         const auto a = framework (x), b = ours (x);
         differences += std::memcmp (&a, &b, sizeof (float)) != 0 ? 1 : 0;
         ++checked;
@@ -127,8 +133,12 @@ TEST (BellFilter, SoundsExactlyLikeTheFrameworksFilterWithNewPeakCoefficientsEve
     };
 
     const Step steps[] = {
-        { 44100.0, 40.0f, 0.1f, 1.0f, 512 }, { 44100.0, 40.0f, 0.1f, 2.0f, 512 },   { 44100.0, 150.0f, 1.0f, 1.37f, 64 },
-        { 44100.0, 150.0f, 1.0f, 1.37f, 1 }, { 44100.0, 60.0f, 0.3f, 1.9999f, 0 }, { 96000.0, 80.0f, 0.3f, 1.5f, 1000 },
+        { 44100.0, 40.0f, 0.1f, 1.0f, 512 },
+        { 44100.0, 40.0f, 0.1f, 2.0f, 512 },
+        { 44100.0, 150.0f, 1.0f, 1.37f, 64 },
+        { 44100.0, 150.0f, 1.0f, 1.37f, 1 },
+        { 44100.0, 60.0f, 0.3f, 1.9999f, 0 },
+        { 96000.0, 80.0f, 0.3f, 1.5f, 1000 },
         { 96000.0, 100.0f, 0.5f, 1.01f, 333 },
     };
 
@@ -175,8 +185,7 @@ TEST (BellFilter, AFlatBellPassesTheBlockThroughBitForBitAsTheFilterWould)
 
     const Row rows[] = { { 44100.0, 40.0f, 0.1f }, { 48000.0, 60.0f, 0.3f }, { 96000.0, 80.0f, 0.3f }, { 44100.0, 100.0f, 0.5f }, { 192000.0, 150.0f, 1.0f } };
 
-    auto bits = [] (float x)
-    {
+    auto bits = [] (float x) {
         uint32_t b;
         std::memcpy (&b, &x, sizeof (b));
         return b;

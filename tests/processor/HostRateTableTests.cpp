@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
 #include "support/Signals.h"
 #include "support/TestHost.h"
-#include "ParameterIds.h"
 
 #include <cmath>
 
@@ -43,7 +43,7 @@ Result runTone (double hostRate, int oversampling, float amplitude, const Settin
     const auto input = sineSignal (2, total, hostRate, 1000.0, amplitude);
     const auto output = host.render (input, TestHost::initialBlockSize);
 
-    Result result{0.0, 0.0, 0.0, allFinite (output)};
+    Result result { 0.0, 0.0, 0.0, allFinite (output) };
     const auto start = total - measured;
 
     for (int channel = 0; channel < 2; ++channel)
@@ -58,8 +58,8 @@ Result runTone (double hostRate, int oversampling, float amplitude, const Settin
     return result;
 }
 
-constexpr double hostRates[] = {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0};
-const char* const factorNames[] = {"off", "2x", "4x", "8x"};
+constexpr double hostRates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0 };
+const char* const factorNames[] = { "off", "2x", "4x", "8x" };
 
 // The engine's +1 dB output gain; the 20 Hz high-pass takes less than 0.001 dB at 1 kHz.
 const double outputGainDb = 20.0 * std::log10 (1.1220185);
@@ -100,8 +100,8 @@ TEST (HostRateTable, ALoudToneIsCompressedByTheSameAmountAtEveryRateAndFactor)
     // With the key on, the ladder-filtered copy times 3 (+0.51 dB RMS) drives the detector against
     // -30 dB; with "Lift" at 2 the 40 Hz bell (Q 0.1) lifts 1 kHz as well. Bell and ladder run at the host's rate.
     const Case cases[] = {
-        {"from the audio", {20.0f, 6.0f, 0.0f, 1.0f}, (20.0 - 9.03) / 2.0},
-        {"from the key, with Lift", {20.0f, 6.0f, 1.0f, 2.0f}, (30.0 + 0.51) / 2.0},
+        { "from the audio", { 20.0f, 6.0f, 0.0f, 1.0f }, (20.0 - 9.03) / 2.0 },
+        { "from the key, with Lift", { 20.0f, 6.0f, 1.0f, 2.0f }, (30.0 + 0.51) / 2.0 },
     };
 
     for (const auto& c : cases)

@@ -185,18 +185,12 @@ TEST (KeyPath, AColdLadderCatchesUpBitForBitWellInsideTheReplayWindowExceptAtFul
 TEST (KeyPath, GivesTheKeyBitForBitAsIfItHadRunAllAlong)
 {
     const Case cases[] = {
-        { "on, off briefly while the Freq glides, on again", 48000.0, { 512 },
-          { { 0.3, 1, 0, true }, { 0.02, 3, 0, false }, { 0.2, 4, 0, false }, { 0.4, 2, 0, true } } },
-        { "off much longer than the window, Freq moving, then on", 48000.0, { 480 },
-          { { 0.2, 1, 1, true }, { 0.9, 2, 1, false }, { 0.8, 1, 1, false }, { 0.9, 4, 1, false }, { 1.1, 3, 1, false }, { 0.3, 3, 1, true } } },
-        { "factor changed while off, the old factor's key coming back later", 44100.0, { 441, 1024 },
-          { { 0.3, 2, 2, true }, { 1.5, 2, 2, false }, { 1.4, 2, 0, false }, { 0.3, 1, 3, false }, { 0.5, 2, 2, true }, { 0.2, 2, 3, true } } },
-        { "full resonance while off, then a lower step", 48000.0, { 512 },
-          { { 0.2, 5, 0, true }, { 0.7, 5, 0, false }, { 0.3, 2, 0, false }, { 1.5, 5, 1, false }, { 0.2, 1, 1, false }, { 0.3, 1, 1, true } } },
-        { "blocks of one and of seven samples", 48000.0, { 1, 7, 1, 1, 7 },
-          { { 0.05, 1, 2, true }, { 1.3, 2, 2, false }, { 0.1, 2, 2, true }, { 0.4, 3, 0, false }, { 0.1, 3, 0, true } } },
-        { "long blocks at 192 kHz, 8x", 192000.0, { 4096 },
-          { { 0.1, 1, 3, true }, { 2.5, 4, 3, false }, { 0.2, 4, 3, true }, { 0.2, 1, 3, false }, { 0.1, 1, 3, true } } },
+        { "on, off briefly while the Freq glides, on again", 48000.0, { 512 }, { { 0.3, 1, 0, true }, { 0.02, 3, 0, false }, { 0.2, 4, 0, false }, { 0.4, 2, 0, true } } },
+        { "off much longer than the window, Freq moving, then on", 48000.0, { 480 }, { { 0.2, 1, 1, true }, { 0.9, 2, 1, false }, { 0.8, 1, 1, false }, { 0.9, 4, 1, false }, { 1.1, 3, 1, false }, { 0.3, 3, 1, true } } },
+        { "factor changed while off, the old factor's key coming back later", 44100.0, { 441, 1024 }, { { 0.3, 2, 2, true }, { 1.5, 2, 2, false }, { 1.4, 2, 0, false }, { 0.3, 1, 3, false }, { 0.5, 2, 2, true }, { 0.2, 2, 3, true } } },
+        { "full resonance while off, then a lower step", 48000.0, { 512 }, { { 0.2, 5, 0, true }, { 0.7, 5, 0, false }, { 0.3, 2, 0, false }, { 1.5, 5, 1, false }, { 0.2, 1, 1, false }, { 0.3, 1, 1, true } } },
+        { "blocks of one and of seven samples", 48000.0, { 1, 7, 1, 1, 7 }, { { 0.05, 1, 2, true }, { 1.3, 2, 2, false }, { 0.1, 2, 2, true }, { 0.4, 3, 0, false }, { 0.1, 3, 0, true } } },
+        { "long blocks at 192 kHz, 8x", 192000.0, { 4096 }, { { 0.1, 1, 3, true }, { 2.5, 4, 3, false }, { 0.2, 4, 3, true }, { 0.2, 1, 3, false }, { 0.1, 1, 3, true } } },
     };
 
     for (const auto& c : cases)

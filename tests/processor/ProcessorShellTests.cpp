@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "DovuvaruvAudioProcessor.h"
+#include "ParameterIds.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
-#include "ParameterIds.h"
 
 #include <cmath>
 
@@ -151,9 +151,19 @@ TEST (ProcessorShell, TheCachedParameterValuesFollowEveryParameterInItsOwnUnits)
 {
     TestHost host;
     const std::pair<const char*, float> changes[] = {
-        { ParameterIds::wetDry, 37.5f }, { ParameterIds::inputGain, -12.0f }, { ParameterIds::threshold, 20.0f }, { ParameterIds::ratio, 3.0f }, { ParameterIds::attack, 6.0f },
-        { ParameterIds::release, 2.0f }, { ParameterIds::makeupGain, 6.5f }, { ParameterIds::freq, 5.0f }, { ParameterIds::lift, 1.25f }, { ParameterIds::autoGain, 1.0f },
-        { ParameterIds::sideChain, 1.0f }, { ParameterIds::transX, 1.0f }, { ParameterIds::oversampling, 3.0f },
+        { ParameterIds::wetDry, 37.5f },
+        { ParameterIds::inputGain, -12.0f },
+        { ParameterIds::threshold, 20.0f },
+        { ParameterIds::ratio, 3.0f },
+        { ParameterIds::attack, 6.0f },
+        { ParameterIds::release, 2.0f },
+        { ParameterIds::makeupGain, 6.5f },
+        { ParameterIds::freq, 5.0f },
+        { ParameterIds::lift, 1.25f },
+        { ParameterIds::autoGain, 1.0f },
+        { ParameterIds::sideChain, 1.0f },
+        { ParameterIds::transX, 1.0f },
+        { ParameterIds::oversampling, 3.0f },
     };
 
     for (const auto& [id, value] : changes)

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "DovuvaruvAudioProcessor.h"
+#include "ParameterIds.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
-#include "ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,9 +18,19 @@ namespace
 constexpr int copyPeriodMs = 250;
 
 const std::pair<const char*, float> nonDefaultValues[] = {
-    { ParameterIds::wetDry, 42.5f }, { ParameterIds::inputGain, -7.3f }, { ParameterIds::threshold, 12.25f }, { ParameterIds::ratio, 3.0f }, { ParameterIds::attack, 4.0f },
-    { ParameterIds::release, 6.0f }, { ParameterIds::makeupGain, 3.1f }, { ParameterIds::freq, 2.0f }, { ParameterIds::lift, 1.5f }, { ParameterIds::autoGain, 1.0f },
-    { ParameterIds::sideChain, 1.0f }, { ParameterIds::transX, 1.0f }, { ParameterIds::oversampling, 2.0f },
+    { ParameterIds::wetDry, 42.5f },
+    { ParameterIds::inputGain, -7.3f },
+    { ParameterIds::threshold, 12.25f },
+    { ParameterIds::ratio, 3.0f },
+    { ParameterIds::attack, 4.0f },
+    { ParameterIds::release, 6.0f },
+    { ParameterIds::makeupGain, 3.1f },
+    { ParameterIds::freq, 2.0f },
+    { ParameterIds::lift, 1.5f },
+    { ParameterIds::autoGain, 1.0f },
+    { ParameterIds::sideChain, 1.0f },
+    { ParameterIds::transX, 1.0f },
+    { ParameterIds::oversampling, 2.0f },
 };
 
 void expectEveryParameterInRange (TestHost& host)
@@ -345,12 +355,12 @@ TEST (ProcessorState, RefusesAStateHoldingMalformedUtf8AndChangesNothing)
     };
 
     const Row rows[] = {
-        {"overlong C0 AD", {0xc0, 0xad}},
-        {"overlong C1 81", {0xc1, 0x81}},
-        {"overlong E0 81 A9", {0xe0, 0x81, 0xa9}},
-        {"surrogate ED A0 80", {0xed, 0xa0, 0x80}},
-        {"beyond U+10FFFF", {0xf4, 0x90, 0x80, 0x80}},
-        {"cut short E2 82", {0xe2, 0x82}},
+        { "overlong C0 AD", { 0xc0, 0xad } },
+        { "overlong C1 81", { 0xc1, 0x81 } },
+        { "overlong E0 81 A9", { 0xe0, 0x81, 0xa9 } },
+        { "surrogate ED A0 80", { 0xed, 0xa0, 0x80 } },
+        { "beyond U+10FFFF", { 0xf4, 0x90, 0x80, 0x80 } },
+        { "cut short E2 82", { 0xe2, 0x82 } },
     };
 
     TestHost host;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "DovuvaruvAudioProcessor.h"
+#include "ParameterIds.h"
 #include "StateStream.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
-#include "ParameterIds.h"
 
 #include <atomic>
 #include <cmath>
@@ -31,8 +31,7 @@ TEST (ProcessorStateThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadChang
     std::atomic<bool> running { true };
     std::atomic<int> saves { 0 }, brokenSaves { 0 }, restores { 0 };
 
-    std::thread saver ([&]
-    {
+    std::thread saver ([&] {
         juce::MemoryBlock block;
 
         while (running)
@@ -47,8 +46,7 @@ TEST (ProcessorStateThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadChang
         }
     });
 
-    std::thread restorer ([&]
-    {
+    std::thread restorer ([&] {
         while (running)
         {
             const auto& state = (restores % 2 == 0) ? stateA : stateB;
@@ -89,8 +87,7 @@ TEST (ProcessorStateThreads, AValidatorThreadWithNoMessageLoopSeesEverySetAtOnce
     auto& processor = host.getProcessor();
     std::atomic<int> valuesNotSaved { 0 }, valuesNotRestored { 0 }, statesNotKept { 0 };
 
-    std::thread validator ([&]
-    {
+    std::thread validator ([&] {
         juce::Random random (17);
         juce::MemoryBlock saved, savedAgain;
         std::vector<juce::String> ids;
@@ -98,8 +95,7 @@ TEST (ProcessorStateThreads, AValidatorThreadWithNoMessageLoopSeesEverySetAtOnce
         for (auto* parameter : processor.getParameters())
             ids.push_back (dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID);
 
-        const auto setRandomValues = [&]
-        {
+        const auto setRandomValues = [&] {
             for (const auto& id : ids)
                 host.getParameter (id).setValueNotifyingHost (random.nextFloat());
         };

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
 #include "support/AllocationCounter.h"
 #include "support/Signals.h"
 #include "support/TestHost.h"
-#include "ParameterIds.h"
 
 #include <cstdlib>
 #include <thread>

@@ -3,9 +3,9 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "CompressorEngine.h"
+#include "ParameterIds.h"
 #include "RmsWindow.h"
 #include "support/TestHost.h"
-#include "ParameterIds.h"
 
 #include <array>
 #include <cmath>
@@ -47,9 +47,9 @@ class ReferenceChain
 {
 public:
     explicit ReferenceChain (int channels)
-        : numChannels (channels),
-          liftLeft (juce::dsp::IIR::Coefficients<float>::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
-          liftRight (juce::dsp::IIR::Coefficients<float>::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f))
+        : numChannels (channels)
+        , liftLeft (juce::dsp::IIR::Coefficients<float>::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f))
+        , liftRight (juce::dsp::IIR::Coefficients<float>::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f))
     {
     }
 
@@ -63,7 +63,7 @@ public:
             for (int stage = 0; stage < 3; ++stage)
             {
                 (*set)[(size_t) stage] = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) numChannels, (size_t) stage + 1,
-                                                                                          juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+                                                                                           juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
                 (*set)[(size_t) stage]->initProcessing ((size_t) (blockSize * (2 << stage)));
             }
         }
@@ -143,8 +143,7 @@ public:
             float cutoff, resonance, bellFrequency, bellQ, keyGain;
         };
 
-        const Row rows[] = { { 30, 0.1f, 40, 0.1f, 3.0f }, { 60, 0.3f, 60, 0.3f, 0.5f }, { 105, 0.5f, 80, 0.3f, 0.2f },
-                             { 125, 0.7f, 100, 0.5f, 0.2f }, { 185, 1.0f, 150, 1.0f, 0.1f } };
+        const Row rows[] = { { 30, 0.1f, 40, 0.1f, 3.0f }, { 60, 0.3f, 60, 0.3f, 0.5f }, { 105, 0.5f, 80, 0.3f, 0.2f }, { 125, 0.7f, 100, 0.5f, 0.2f }, { 185, 1.0f, 150, 1.0f, 0.1f } };
         Row row { 40, 0.1f, 40, 0.1f, 0.0f };
 
         for (int r = 1; r <= 5; ++r)
@@ -183,8 +182,7 @@ public:
         auto clip = [] (float x) { return 2.0f * (std::atan (x) * 0.63661975f); };
         const bool stereo = numChannels >= 2;
 
-        auto runSamples = [&] (float* const* audio, const float* keySamples, size_t length)
-        {
+        auto runSamples = [&] (float* const* audio, const float* keySamples, size_t length) {
             for (size_t i = 0; i < length; ++i)
             {
                 const float keyValue = keySamples[i] * row.keyGain;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
 #include "SignalChain.h"
+#include "support/EngineProbe.h"
 #include "support/Signals.h"
 #include "support/TestHost.h"
-#include "support/EngineProbe.h"
-#include "ParameterIds.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
+#include "support/EngineProbe.h"
 #include "support/Signals.h"
 #include "support/TestHost.h"
-#include "support/EngineProbe.h"
-#include "ParameterIds.h"
 
 #include <cmath>
 
@@ -15,7 +15,7 @@ namespace
 juce::AudioBuffer<float> throughOversampler (const juce::AudioBuffer<float>& input, int exponent, int blockSize)
 {
     juce::dsp::Oversampling<float> oversampler ((size_t) input.getNumChannels(), (size_t) exponent,
-                                               juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+                                                juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
     oversampler.initProcessing ((size_t) blockSize);
 
     auto output = input;
@@ -96,8 +96,7 @@ TEST (SignalChain, WetDryMixesTheProcessedSignalWithADryCopyDelayedLikeIt)
     {
         SCOPED_TRACE (exponent == 0 ? "oversampling off" : "4x");
 
-        auto renderWith = [&] (float wetDry, float makeupDb)
-        {
+        auto renderWith = [&] (float wetDry, float makeupDb) {
             TestHost host (2, rate);
             host.setParameter (ParameterIds::oversampling, (float) exponent);
             host.setParameter (ParameterIds::threshold, 10.0f);
@@ -141,8 +140,7 @@ TEST (SignalChain, TheProcessedAndDryPathsStayInStepAtEveryOversamplingFactor)
     {
         SCOPED_TRACE (exponent);
 
-        auto peakWith = [&] (float wetDry)
-        {
+        auto peakWith = [&] (float wetDry) {
             TestHost host (2, rate);
             host.setParameter (ParameterIds::oversampling, (float) exponent);
             host.setParameter (ParameterIds::wetDry, wetDry);
@@ -221,8 +219,7 @@ TEST (SignalChain, AutomaticMakeupGainFollowsThresholdInputGainAndRatio)
     {
         SCOPED_TRACE (testing::Message() << "threshold " << row.thresholdKnob << ", ratio step " << row.ratioStep);
 
-        auto renderWith = [&] (bool automatic)
-        {
+        auto renderWith = [&] (bool automatic) {
             TestHost host (2, rate);
             host.setParameter (ParameterIds::threshold, row.thresholdKnob);
             host.setParameter (ParameterIds::ratio, row.ratioStep);
@@ -246,8 +243,7 @@ TEST (SignalChain, AutomaticMakeupWithNothingToCorrectChangesNothing)
 {
     const auto input = quietProgramme (8192, 44100.0);
 
-    auto renderWith = [&] (bool automatic)
-    {
+    auto renderWith = [&] (bool automatic) {
         TestHost host;
         host.setParameter (ParameterIds::threshold, 3.0f);
         host.setParameter (ParameterIds::inputGain, -3.0f);
@@ -265,8 +261,7 @@ TEST (SignalChain, AutomaticMakeupRestartsItsRampEveryBlockSoShortBlocksApproach
     constexpr int halfRamp = 441, warmUp = 4 * halfRamp;
     const auto input = constantSignal (2, warmUp + 4 * halfRamp, 0.01f);
 
-    auto renderWith = [&] (bool automatic)
-    {
+    auto renderWith = [&] (bool automatic) {
         TestHost host (2, rate);
         host.setParameter (ParameterIds::threshold, 20.0f); // 4.4444447 dB of automatic makeup at ratio step 2
         host.setParameter (ParameterIds::ratio, 2.0f);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
 #include "SignalChain.h"
+#include "support/EngineProbe.h"
 #include "support/Signals.h"
 #include "support/TestHost.h"
-#include "support/EngineProbe.h"
-#include "ParameterIds.h"
 
 #include <cmath>
 
@@ -107,8 +107,7 @@ TEST (SignalChainKey, OnlyChannelZeroServesAsTheKey)
     const auto loud = sineSignal (1, 22050, rate, 1000.0, 0.7f);
     const auto silent = constantSignal (1, 22050, 0.0f);
 
-    auto gainWith = [&] (const juce::AudioBuffer<float>& input)
-    {
+    auto gainWith = [&] (const juce::AudioBuffer<float>& input) {
         TestHost host;
         host.setParameter (ParameterIds::sideChain, 1.0f);
         host.setParameter (ParameterIds::threshold, 10.0f);
@@ -149,8 +148,7 @@ TEST (SignalChainKey, TheFreqStepsKeyGainScalesOnlyTheKey)
     // A key at -23 dB RMS: three times it crosses the -20 dB threshold, a tenth of it does not.
     const auto input = stereoOf (sineSignal (1, 22050, rate, 1000.0, 0.1f), sineSignal (1, 22050, rate, 440.0, 0.05f));
 
-    auto renderWith = [&] (float freqStep, float& gainDb)
-    {
+    auto renderWith = [&] (float freqStep, float& gainDb) {
         TestHost host;
         host.setParameter (ParameterIds::sideChain, 1.0f);
         host.setParameter (ParameterIds::threshold, 10.0f);
@@ -181,8 +179,7 @@ TEST (SignalChainKey, WithTheKeyOffFreqMovesOnlyTheBell)
         input.setSample (1, i, 0.5f * std::sin ((float) i * 0.023f));
     }
 
-    auto renderWith = [&] (float freqStep, float lift)
-    {
+    auto renderWith = [&] (float freqStep, float lift) {
         TestHost host;
         host.setParameter (ParameterIds::threshold, 14.0f);
         host.setParameter (ParameterIds::ratio, 2.0f);
@@ -211,8 +208,7 @@ TEST (SignalChainKey, LiftRaisesTheRowsBellFrequencyBySixDecibelsAtMost)
     };
 
     const Row rows[] = {
-        { 1, 40.0, 2.0 }, { 2, 60.0, 2.0 }, { 3, 80.0, 2.0 }, { 4, 100.0, 2.0 }, { 5, 150.0, 2.0 },
-        { 5, 5000.0, 1.0 }, // far from the narrowest bell: untouched
+        { 1, 40.0, 2.0 }, { 2, 60.0, 2.0 }, { 3, 80.0, 2.0 }, { 4, 100.0, 2.0 }, { 5, 150.0, 2.0 }, { 5, 5000.0, 1.0 }, // far from the narrowest bell: untouched
     };
 
     constexpr int length = 3 * 44100;
@@ -222,8 +218,7 @@ TEST (SignalChainKey, LiftRaisesTheRowsBellFrequencyBySixDecibelsAtMost)
         SCOPED_TRACE (testing::Message() << "Freq " << row.freqStep << " at " << row.frequency << " Hz");
         const auto input = sineSignal (2, length, rate, row.frequency, 0.05f);
 
-        auto levelWith = [&] (float lift)
-        {
+        auto levelWith = [&] (float lift) {
             TestHost host;
             host.setParameter (ParameterIds::freq, row.freqStep);
             host.setParameter (ParameterIds::lift, lift);
@@ -242,8 +237,7 @@ TEST (SignalChainSoftClip, FollowsTheArctangentCurve)
     };
 
     const Row rows[] = {
-        { 1.0f, 1.0f }, { -1.0f, -1.0f }, { 0.5f, 0.5903344f }, { 2.0f, 1.4096656f }, { 0.0f, 0.0f },
-        { 1.0e-4f, 1.2732395e-4f }, // 4 / pi near silence, about +2.1 dB
+        { 1.0f, 1.0f }, { -1.0f, -1.0f }, { 0.5f, 0.5903344f }, { 2.0f, 1.4096656f }, { 0.0f, 0.0f }, { 1.0e-4f, 1.2732395e-4f }, // 4 / pi near silence, about +2.1 dB
     };
 
     for (const auto& row : rows)
@@ -268,8 +262,7 @@ TEST (SignalChainSoftClip, KeepsEvenAVeryHotInputWithinTwo)
             for (int channel = 0; channel < 2; ++channel)
                 square.setSample (channel, i, -1.0f);
 
-    auto peakWith = [&] (bool clip)
-    {
+    auto peakWith = [&] (bool clip) {
         TestHost host;
         host.setParameter (ParameterIds::inputGain, 24.0f);
         host.setParameter (ParameterIds::transX, clip ? 1.0f : 0.0f);

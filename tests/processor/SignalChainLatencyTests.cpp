@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
+#include "support/EngineProbe.h"
 #include "support/Signals.h"
 #include "support/TestHost.h"
-#include "support/EngineProbe.h"
-#include "ParameterIds.h"
 
 #include <cmath>
 #include <thread>
@@ -108,20 +108,19 @@ TEST (SignalChainLatency, FollowsTheOversamplingChoiceAtTheNextBlockAndIsAnnounc
     std::thread::id audioThread;
 
     // The host's audio thread is a thread of its own.
-    std::thread audio ([&]
-                       {
-                           audioThread = std::this_thread::get_id();
+    std::thread audio ([&] {
+        audioThread = std::this_thread::get_id();
 
-                           for (const auto& step : steps)
-                           {
-                               SCOPED_TRACE (step.choice);
-                               host.setParameter (ParameterIds::oversampling, step.choice);
-                               processSilence (host);
-                               EXPECT_EQ (host.getLatencySamples(), step.latency);
-                               EXPECT_EQ (engineRate (host), step.engineRate);
-                               EXPECT_EQ (listener.reports.size(), step.reportsSoFar);
-                           }
-                       });
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (step.choice);
+            host.setParameter (ParameterIds::oversampling, step.choice);
+            processSilence (host);
+            EXPECT_EQ (host.getLatencySamples(), step.latency);
+            EXPECT_EQ (engineRate (host), step.engineRate);
+            EXPECT_EQ (listener.reports.size(), step.reportsSoFar);
+        }
+    });
     audio.join();
 
     host.getProcessor().removeListener (&listener);
@@ -136,8 +135,7 @@ TEST (SignalChainLatency, APreparationBuildsTheOversamplersAfreshAndASwitchKeeps
     const auto input = sineSignal (2, 2048, 44100.0, 3000.0, 0.4f);
     const auto silence = constantSignal (2, 512, 0.0f);
 
-    auto firstBlockAfter = [&] (bool detour, bool prepareAgain)
-    {
+    auto firstBlockAfter = [&] (bool detour, bool prepareAgain) {
         TestHost host;
         host.setParameter (ParameterIds::oversampling, 2.0f);
         host.render (input, 512);

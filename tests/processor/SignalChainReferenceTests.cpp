@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
 #include "ReferenceChain.h"
+#include "support/EngineProbe.h"
 #include "support/StereoSignals.h"
 #include "support/TestHost.h"
-#include "support/EngineProbe.h"
-#include "ParameterIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -133,63 +133,48 @@ TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStep)
     const Scenario scenarios[] = {
         { "defaults, stereo, 44.1 kHz, blocks of 512", 2, 44100.0, { 512 }, nullptr },
         { "defaults, mono, 48 kHz, uneven blocks", 1, 48000.0, { 480, 17, 1024, 333 }, nullptr },
-        { "key from the filtered copy, soft clip, automatic release and makeup, stereo", 2, 48000.0, { 480 },
-          [] (TestHost& host, int block)
-          {
-              if (block == -1)
-                  set (host, { { ParameterIds::sideChain, 1 }, { ParameterIds::freq, 1 }, { ParameterIds::threshold, 20 }, { ParameterIds::ratio, 2 }, { ParameterIds::attack, 3 }, { ParameterIds::release, 6 },
-                               { ParameterIds::transX, 1 }, { ParameterIds::lift, 1.7f }, { ParameterIds::wetDry, 30 }, { ParameterIds::inputGain, 6 }, { ParameterIds::makeupGain, -3 }, { ParameterIds::autoGain, 1 } });
-          } },
-        { "key from the filtered copy at 4x, mono", 1, 44100.0, { 256 },
-          [] (TestHost& host, int block)
-          {
-              if (block == -1)
-                  set (host, { { ParameterIds::sideChain, 1 }, { ParameterIds::freq, 2 }, { ParameterIds::threshold, 15 }, { ParameterIds::ratio, 3 }, { ParameterIds::oversampling, 2 }, { ParameterIds::transX, 1 } });
-          } },
-        { "oversampling switched during playback, with the knobs moving", 2, 44100.0, { 441, 1024 },
-          [] (TestHost& host, int block)
-          {
-              const float schedule[] = { 0, 0, 2, 2, 2, 0, 0, 2, 3, 1, 1, 0, 3, 3, 2 };
-              if (block >= 0)
-                  host.setParameter (ParameterIds::oversampling, schedule[block % 15]);
-              if (block == 3)
-                  set (host, { { ParameterIds::freq, 4 }, { ParameterIds::lift, 2 }, { ParameterIds::wetDry, 50 }, { ParameterIds::threshold, 12 }, { ParameterIds::ratio, 4 } });
-              if (block == 6)
-                  set (host, { { ParameterIds::sideChain, 1 }, { ParameterIds::freq, 5 }, { ParameterIds::attack, 6 }, { ParameterIds::release, 5 }, { ParameterIds::autoGain, 1 } });
-              if (block == 9)
-                  set (host, { { ParameterIds::inputGain, -12 }, { ParameterIds::makeupGain, 9 }, { ParameterIds::freq, 3 }, { ParameterIds::transX, 1 }, { ParameterIds::wetDry, 100 } });
-          } },
-        { "8x at 96 kHz with automatic makeup at ratio step 1", 2, 96000.0, { 256 },
-          [] (TestHost& host, int block)
-          {
-              if (block == -1)
-                  set (host, { { ParameterIds::oversampling, 3 }, { ParameterIds::autoGain, 1 }, { ParameterIds::threshold, 18 }, { ParameterIds::inputGain, 3 }, { ParameterIds::wetDry, 12.5f } });
-          } },
-        { "blocks of one sample at 2x", 2, 44100.0, { 1 },
-          [] (TestHost& host, int block)
-          {
-              if (block == -1)
-                  set (host, { { ParameterIds::oversampling, 1 }, { ParameterIds::threshold, 10 }, { ParameterIds::ratio, 2 }, { ParameterIds::sideChain, 1 } });
-          },
+        { "key from the filtered copy, soft clip, automatic release and makeup, stereo", 2, 48000.0, { 480 }, [] (TestHost& host, int block) {
+             if (block == -1)
+                 set (host, { { ParameterIds::sideChain, 1 }, { ParameterIds::freq, 1 }, { ParameterIds::threshold, 20 }, { ParameterIds::ratio, 2 }, { ParameterIds::attack, 3 }, { ParameterIds::release, 6 }, { ParameterIds::transX, 1 }, { ParameterIds::lift, 1.7f }, { ParameterIds::wetDry, 30 }, { ParameterIds::inputGain, 6 }, { ParameterIds::makeupGain, -3 }, { ParameterIds::autoGain, 1 } });
+         } },
+        { "key from the filtered copy at 4x, mono", 1, 44100.0, { 256 }, [] (TestHost& host, int block) {
+             if (block == -1)
+                 set (host, { { ParameterIds::sideChain, 1 }, { ParameterIds::freq, 2 }, { ParameterIds::threshold, 15 }, { ParameterIds::ratio, 3 }, { ParameterIds::oversampling, 2 }, { ParameterIds::transX, 1 } });
+         } },
+        { "oversampling switched during playback, with the knobs moving", 2, 44100.0, { 441, 1024 }, [] (TestHost& host, int block) {
+             const float schedule[] = { 0, 0, 2, 2, 2, 0, 0, 2, 3, 1, 1, 0, 3, 3, 2 };
+             if (block >= 0)
+                 host.setParameter (ParameterIds::oversampling, schedule[block % 15]);
+             if (block == 3)
+                 set (host, { { ParameterIds::freq, 4 }, { ParameterIds::lift, 2 }, { ParameterIds::wetDry, 50 }, { ParameterIds::threshold, 12 }, { ParameterIds::ratio, 4 } });
+             if (block == 6)
+                 set (host, { { ParameterIds::sideChain, 1 }, { ParameterIds::freq, 5 }, { ParameterIds::attack, 6 }, { ParameterIds::release, 5 }, { ParameterIds::autoGain, 1 } });
+             if (block == 9)
+                 set (host, { { ParameterIds::inputGain, -12 }, { ParameterIds::makeupGain, 9 }, { ParameterIds::freq, 3 }, { ParameterIds::transX, 1 }, { ParameterIds::wetDry, 100 } });
+         } },
+        { "8x at 96 kHz with automatic makeup at ratio step 1", 2, 96000.0, { 256 }, [] (TestHost& host, int block) {
+             if (block == -1)
+                 set (host, { { ParameterIds::oversampling, 3 }, { ParameterIds::autoGain, 1 }, { ParameterIds::threshold, 18 }, { ParameterIds::inputGain, 3 }, { ParameterIds::wetDry, 12.5f } });
+         } },
+        { "blocks of one sample at 2x", 2, 44100.0, { 1 }, [] (TestHost& host, int block) {
+             if (block == -1)
+                 set (host, { { ParameterIds::oversampling, 1 }, { ParameterIds::threshold, 10 }, { ParameterIds::ratio, 2 }, { ParameterIds::sideChain, 1 } });
+         },
           3000 },
-        { "Lift switched on and back to flat, with and without oversampling", 2, 48000.0, { 480 },
-          [] (TestHost& host, int block)
-          {
-              const float lift[] = { 1, 1, 1.8f, 1.8f, 1, 1, 1, 2, 1, 1, 1, 1 };
-              if (block >= 0)
-              {
-                  host.setParameter (ParameterIds::lift, lift[block % 12]);
-                  host.setParameter (ParameterIds::oversampling, block < 24 ? 0.0f : 2.0f);
-                  host.setParameter (ParameterIds::freq, (float) (1 + (block / 12) % 5));
-              }
-          },
+        { "Lift switched on and back to flat, with and without oversampling", 2, 48000.0, { 480 }, [] (TestHost& host, int block) {
+             const float lift[] = { 1, 1, 1.8f, 1.8f, 1, 1, 1, 2, 1, 1, 1, 1 };
+             if (block >= 0)
+             {
+                 host.setParameter (ParameterIds::lift, lift[block % 12]);
+                 host.setParameter (ParameterIds::oversampling, block < 24 ? 0.0f : 2.0f);
+                 host.setParameter (ParameterIds::freq, (float) (1 + (block / 12) % 5));
+             }
+         },
           48000 },
-        { "a longer block makes the host prepare again on the audio thread", 2, 44100.0, { 1024, 1024, 3000, 700, 4100 },
-          [] (TestHost& host, int block)
-          {
-              if (block == -1)
-                  set (host, { { ParameterIds::oversampling, 2 }, { ParameterIds::threshold, 14 }, { ParameterIds::ratio, 3 }, { ParameterIds::wetDry, 40 } });
-          } },
+        { "a longer block makes the host prepare again on the audio thread", 2, 44100.0, { 1024, 1024, 3000, 700, 4100 }, [] (TestHost& host, int block) {
+             if (block == -1)
+                 set (host, { { ParameterIds::oversampling, 2 }, { ParameterIds::threshold, 14 }, { ParameterIds::ratio, 3 }, { ParameterIds::wetDry, 40 } });
+         } },
     };
 
     for (const auto& scenario : scenarios)
@@ -199,28 +184,21 @@ TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStep)
 TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStepWhileEverythingMoves)
 {
     // Every knob moves every block, each on its own cycle, over its whole range.
-    auto everyKnob = [] (TestHost& host, int block)
-    {
+    auto everyKnob = [] (TestHost& host, int block) {
         if (block < 0)
             return;
 
-        auto cycle = [block] (int period, float low, float high)
-        {
+        auto cycle = [block] (int period, float low, float high) {
             const auto phase = (float) (block % period) / (float) (period - 1);
             return low + (high - low) * phase;
         };
 
-        set (host, { { ParameterIds::wetDry, cycle (7, 0.0f, 100.0f) }, { ParameterIds::inputGain, cycle (5, -24.0f, 18.0f) }, { ParameterIds::threshold, cycle (11, -10.0f, 24.0f) },
-                     { ParameterIds::ratio, (float) (1 + block % 4) }, { ParameterIds::attack, (float) (1 + (block / 2) % 6) }, { ParameterIds::release, (float) (1 + (block / 3) % 6) },
-                     { ParameterIds::makeupGain, cycle (9, -12.0f, 12.0f) }, { ParameterIds::freq, (float) (1 + (block / 4) % 5) }, { ParameterIds::lift, cycle (6, 1.0f, 2.0f) },
-                     { ParameterIds::autoGain, (float) ((block / 5) % 2) }, { ParameterIds::sideChain, (float) ((block / 3) % 2) },
-                     { ParameterIds::transX, (float) ((block / 7) % 2) }, { ParameterIds::oversampling, (float) ((block / 6) % 4) } });
+        set (host, { { ParameterIds::wetDry, cycle (7, 0.0f, 100.0f) }, { ParameterIds::inputGain, cycle (5, -24.0f, 18.0f) }, { ParameterIds::threshold, cycle (11, -10.0f, 24.0f) }, { ParameterIds::ratio, (float) (1 + block % 4) }, { ParameterIds::attack, (float) (1 + (block / 2) % 6) }, { ParameterIds::release, (float) (1 + (block / 3) % 6) }, { ParameterIds::makeupGain, cycle (9, -12.0f, 12.0f) }, { ParameterIds::freq, (float) (1 + (block / 4) % 5) }, { ParameterIds::lift, cycle (6, 1.0f, 2.0f) }, { ParameterIds::autoGain, (float) ((block / 5) % 2) }, { ParameterIds::sideChain, (float) ((block / 3) % 2) }, { ParameterIds::transX, (float) ((block / 7) % 2) }, { ParameterIds::oversampling, (float) ((block / 6) % 4) } });
     };
 
     // SideChain off for longer than the key path keeps (about a second), the Freq and the
     // factor changing meanwhile, then on.
-    auto longSilenceOfTheKey = [] (TestHost& host, int block)
-    {
+    auto longSilenceOfTheKey = [] (TestHost& host, int block) {
         if (block == -1)
             set (host, { { ParameterIds::sideChain, 1 }, { ParameterIds::threshold, 18 }, { ParameterIds::ratio, 3 }, { ParameterIds::oversampling, 1 } });
         if (block == 10)
@@ -238,8 +216,7 @@ TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStepWhileEverythingM
     };
 
     // SideChain switched at every factor, at the fully resonant step too.
-    auto keySwitching = [] (TestHost& host, int block)
-    {
+    auto keySwitching = [] (TestHost& host, int block) {
         if (block == -1)
             set (host, { { ParameterIds::threshold, 20 }, { ParameterIds::ratio, 2 }, { ParameterIds::release, 6 } });
         if (block >= 0)
@@ -253,26 +230,23 @@ TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStepWhileEverythingM
     const Scenario scenarios[] = {
         { "every knob automated, stereo, blocks of 512", 2, 48000.0, { 512 }, everyKnob, 80000 },
         { "every knob automated, mono, blocks of 7", 1, 44100.0, { 7 }, everyKnob, 12000 },
-        { "every factor in turn, stereo, blocks of 1", 2, 48000.0, { 1 },
-          [] (TestHost& host, int block)
-          {
-              if (block >= 0)
-                  set (host, { { ParameterIds::oversampling, (float) ((block / 500) % 4) }, { ParameterIds::sideChain, (float) ((block / 1300) % 2) }, { ParameterIds::threshold, 16 } });
-          },
+        { "every factor in turn, stereo, blocks of 1", 2, 48000.0, { 1 }, [] (TestHost& host, int block) {
+             if (block >= 0)
+                 set (host, { { ParameterIds::oversampling, (float) ((block / 500) % 4) }, { ParameterIds::sideChain, (float) ((block / 1300) % 2) }, { ParameterIds::threshold, 16 } });
+         },
           8000 },
         { "SideChain off for longer than the key path keeps, stereo", 2, 44100.0, { 512 }, longSilenceOfTheKey, 512 * 300 },
         { "SideChain off for longer than the key path keeps, mono, 96 kHz", 1, 96000.0, { 512 }, longSilenceOfTheKey, 512 * 300 },
         { "SideChain switched at every factor and at full resonance, stereo, uneven blocks", 2, 48000.0, { 480, 7, 512, 1 }, keySwitching, 150000 },
         { "SideChain switched, mono, blocks of 4096 (prepared again for them)", 1, 48000.0, { 4096 }, keySwitching, 4096 * 40 },
-        { "prepared again during playback, with the key resting", 2, 48000.0, { 512, 300 },
-          [] (TestHost& host, int block)
-          {
-              if (block == -1)
-                  set (host, { { ParameterIds::oversampling, 3 }, { ParameterIds::threshold, 14 }, { ParameterIds::freq, 2 } });
-              if (block >= 0)
-                  host.setParameter (ParameterIds::sideChain, (float) ((block / 30) % 2));
-          },
-          150000, { 15, 45, 100, 101 } },
+        { "prepared again during playback, with the key resting", 2, 48000.0, { 512, 300 }, [] (TestHost& host, int block) {
+             if (block == -1)
+                 set (host, { { ParameterIds::oversampling, 3 }, { ParameterIds::threshold, 14 }, { ParameterIds::freq, 2 } });
+             if (block >= 0)
+                 host.setParameter (ParameterIds::sideChain, (float) ((block / 30) % 2));
+         },
+          150000,
+          { 15, 45, 100, 101 } },
     };
 
     for (const auto& scenario : scenarios)

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "DovuvaruvAudioProcessor.h"
+#include "ParameterIds.h"
 #include "StateStream.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
-#include "ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,10 @@ using Bytes = juce::MemoryBlock;
 class Mutator
 {
 public:
-    explicit Mutator (std::uint32_t seed) : random (seed) {}
+    explicit Mutator (std::uint32_t seed)
+        : random (seed)
+    {
+    }
 
     int below (int limit) { return limit <= 1 ? 0 : (int) (random() % (std::uint32_t) limit); }
 
@@ -57,13 +60,27 @@ public:
 
             switch (below (7))
             {
-                case 0: child.setProperty ("value", oddValue(), nullptr); break;
-                case 1: child.removeProperty ("id", nullptr); break;
-                case 2: child.removeProperty ("value", nullptr); break;
-                case 3: child.setProperty ("id", tree.getChild (below (tree.getNumChildren())).getProperty ("id"), nullptr); break;
-                case 4: tree.appendChild (child.createCopy(), nullptr); break;
-                case 5: tree.setProperty (below (2) == 0 ? "Current_Selected_Preset" : "Preset_Has_Been_Modified", oddValue(), nullptr); break;
-                default: child.appendChild (juce::ValueTree ("PARAM", { { "id", ParameterIds::wetDry }, { "value", oddValue() } }), nullptr); break;
+                case 0:
+                    child.setProperty ("value", oddValue(), nullptr);
+                    break;
+                case 1:
+                    child.removeProperty ("id", nullptr);
+                    break;
+                case 2:
+                    child.removeProperty ("value", nullptr);
+                    break;
+                case 3:
+                    child.setProperty ("id", tree.getChild (below (tree.getNumChildren())).getProperty ("id"), nullptr);
+                    break;
+                case 4:
+                    tree.appendChild (child.createCopy(), nullptr);
+                    break;
+                case 5:
+                    tree.setProperty (below (2) == 0 ? "Current_Selected_Preset" : "Preset_Has_Been_Modified", oddValue(), nullptr);
+                    break;
+                default:
+                    child.appendChild (juce::ValueTree ("PARAM", { { "id", ParameterIds::wetDry }, { "value", oddValue() } }), nullptr);
+                    break;
             }
         }
 
@@ -141,16 +158,26 @@ private:
 
         switch (below (10))
         {
-            case 0: return std::numeric_limits<double>::quiet_NaN();
-            case 1: return std::numeric_limits<double>::infinity();
-            case 2: return -std::numeric_limits<double>::infinity();
-            case 3: return (double) (below (2) == 0 ? -1.0e300 : 1.0e300);
-            case 4: return (juce::int64) random() << 32;
-            case 5: return juce::String ("nan");
-            case 6: return list;
-            case 7: return juce::MemoryBlock (8, true);
-            case 8: return juce::var();
-            default: return (double) below (200) - 100.0;
+            case 0:
+                return std::numeric_limits<double>::quiet_NaN();
+            case 1:
+                return std::numeric_limits<double>::infinity();
+            case 2:
+                return -std::numeric_limits<double>::infinity();
+            case 3:
+                return (double) (below (2) == 0 ? -1.0e300 : 1.0e300);
+            case 4:
+                return (juce::int64) random() << 32;
+            case 5:
+                return juce::String ("nan");
+            case 6:
+                return list;
+            case 7:
+                return juce::MemoryBlock (8, true);
+            case 8:
+                return juce::var();
+            default:
+                return (double) below (200) - 100.0;
         }
     }
 
@@ -221,8 +248,7 @@ TEST (StateFuzz, SeededMutationsOfStatesNeverCrashAndLeaveEveryParameterInRange)
     TestHost host;
     int tried = 0, wellFormed = 0;
 
-    const auto attempt = [&] (const Bytes& bytes)
-    {
+    const auto attempt = [&] (const Bytes& bytes) {
         host.restoreState (bytes);
         ++tried;
         wellFormed += StateStream::holdsCompleteTree (bytes.getData(), bytes.getSize()) ? 1 : 0;
@@ -340,21 +366,21 @@ private:
     // Never a NUL: that would end a name early and shift the rest of the stream.
     static constexpr size_t numWellFormedPieces = 5;
     const std::vector<juce::uint8> pieces[15] = {
-        {'a'},
-        {'-'},
-        {0xc3, 0xa9},
-        {0xe2, 0x82, 0xac},
-        {0xf0, 0x9f, 0x8e, 0x9b},
-        {0xc0, 0xad},
-        {0xc1, 0x81},
-        {0xe0, 0x81, 0xa9},
-        {0xf0, 0x8f, 0xbf, 0xbf},
-        {0xed, 0xa0, 0x80},
-        {0xf4, 0x90, 0x80, 0x80},
-        {0x80},
-        {0xc3},
-        {0xe2, 0x82},
-        {0xff},
+        { 'a' },
+        { '-' },
+        { 0xc3, 0xa9 },
+        { 0xe2, 0x82, 0xac },
+        { 0xf0, 0x9f, 0x8e, 0x9b },
+        { 0xc0, 0xad },
+        { 0xc1, 0x81 },
+        { 0xe0, 0x81, 0xa9 },
+        { 0xf0, 0x8f, 0xbf, 0xbf },
+        { 0xed, 0xa0, 0x80 },
+        { 0xf4, 0x90, 0x80, 0x80 },
+        { 0x80 },
+        { 0xc3 },
+        { 0xe2, 0x82 },
+        { 0xff },
     };
 
     std::mt19937 random;
@@ -371,7 +397,7 @@ TEST (StateFuzz, WhateverStateIsTakenIsWrittenBackWhole)
     auto named = corpus.changedTree.createCopy();
     named.setProperty ("Current_Selected_Preset", "Drum Bus Preset", nullptr);
     const auto original = streamOf (named);
-    const juce::StringArray texts{"Veltraxon", "Current_Selected_Preset", "Drum Bus Preset", "PARAM", ParameterIds::ratio, "value", "id"};
+    const juce::StringArray texts { "Veltraxon", "Current_Selected_Preset", "Drum Bus Preset", "PARAM", ParameterIds::ratio, "value", "id" };
 
     int taken = 0, refused = 0;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "ParameterIds.h"
 #include "StateStream.h"
 #include "support/StateHelpers.h"
-#include "ParameterIds.h"
 
 #include <cstdlib>
 #include <vector>
@@ -119,8 +119,7 @@ TEST (StateStream, RefusesCountsAndNestingThatWouldExhaustTheReader)
         Bytes bytes;
     };
 
-    auto deepTrees = [] (int depth)
-    {
+    auto deepTrees = [] (int depth) {
         StreamBuilder b;
 
         for (int i = 0; i < depth; ++i)
@@ -130,8 +129,7 @@ TEST (StateStream, RefusesCountsAndNestingThatWouldExhaustTheReader)
         return b.bytes;
     };
 
-    auto deepArrays = [] (int depth)
-    {
+    auto deepArrays = [] (int depth) {
         StreamBuilder b;
         b.text ("t").num (1).text ("p");
 
@@ -187,36 +185,35 @@ TEST (StateStream, TakesOnlyWellFormedUtf8InTypesNamesAndStrings)
     };
 
     const Row rows[] = {
-        {"plain ASCII", {'B', 'u', 's'}, true},
-        {"two bytes, lowest (U+0080)", {0xc2, 0x80}, true},
-        {"three bytes, lowest (U+0800)", {0xe0, 0xa0, 0x80}, true},
-        {"last before the surrogates (U+D7FF)", {0xed, 0x9f, 0xbf}, true},
-        {"first after the surrogates (U+E000)", {0xee, 0x80, 0x80}, true},
-        {"four bytes, lowest (U+10000)", {0xf0, 0x90, 0x80, 0x80}, true},
-        {"highest code point (U+10FFFF)", {0xf4, 0x8f, 0xbf, 0xbf}, true},
-        {"overlong hyphen C0 AD", {'a', 0xc0, 0xad}, false},
-        {"overlong A C1 81", {0xc1, 0x81}, false},
-        {"overlong three bytes E0 81 A9", {0xe0, 0x81, 0xa9}, false},
-        {"overlong four bytes F0 8F BF BF", {0xf0, 0x8f, 0xbf, 0xbf}, false},
-        {"high surrogate ED A0 80", {0xed, 0xa0, 0x80}, false},
-        {"low surrogate ED BF BF", {0xed, 0xbf, 0xbf}, false},
-        {"beyond U+10FFFF F4 90 80 80", {0xf4, 0x90, 0x80, 0x80}, false},
-        {"lead F5", {0xf5, 0x80, 0x80, 0x80}, false},
-        {"lead FF", {0xff}, false},
-        {"five-byte form", {0xf8, 0x88, 0x80, 0x80, 0x80}, false},
-        {"stray continuation byte", {'a', 0x80}, false},
-        {"two-byte sequence cut short", {'a', 0xc3}, false},
-        {"three-byte sequence cut short", {0xe2, 0x82}, false},
-        {"four-byte sequence cut short", {0xf0, 0x9f, 0x98}, false},
-        {"continuation replaced by ASCII", {0xe2, 0x28, 0xa1}, false},
+        { "plain ASCII", { 'B', 'u', 's' }, true },
+        { "two bytes, lowest (U+0080)", { 0xc2, 0x80 }, true },
+        { "three bytes, lowest (U+0800)", { 0xe0, 0xa0, 0x80 }, true },
+        { "last before the surrogates (U+D7FF)", { 0xed, 0x9f, 0xbf }, true },
+        { "first after the surrogates (U+E000)", { 0xee, 0x80, 0x80 }, true },
+        { "four bytes, lowest (U+10000)", { 0xf0, 0x90, 0x80, 0x80 }, true },
+        { "highest code point (U+10FFFF)", { 0xf4, 0x8f, 0xbf, 0xbf }, true },
+        { "overlong hyphen C0 AD", { 'a', 0xc0, 0xad }, false },
+        { "overlong A C1 81", { 0xc1, 0x81 }, false },
+        { "overlong three bytes E0 81 A9", { 0xe0, 0x81, 0xa9 }, false },
+        { "overlong four bytes F0 8F BF BF", { 0xf0, 0x8f, 0xbf, 0xbf }, false },
+        { "high surrogate ED A0 80", { 0xed, 0xa0, 0x80 }, false },
+        { "low surrogate ED BF BF", { 0xed, 0xbf, 0xbf }, false },
+        { "beyond U+10FFFF F4 90 80 80", { 0xf4, 0x90, 0x80, 0x80 }, false },
+        { "lead F5", { 0xf5, 0x80, 0x80, 0x80 }, false },
+        { "lead FF", { 0xff }, false },
+        { "five-byte form", { 0xf8, 0x88, 0x80, 0x80, 0x80 }, false },
+        { "stray continuation byte", { 'a', 0x80 }, false },
+        { "two-byte sequence cut short", { 'a', 0xc3 }, false },
+        { "three-byte sequence cut short", { 0xe2, 0x82 }, false },
+        { "four-byte sequence cut short", { 0xf0, 0x9f, 0x98 }, false },
+        { "continuation replaced by ASCII", { 0xe2, 0x28, 0xa1 }, false },
     };
 
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.label);
 
-        const auto withText = [&] (StreamBuilder b)
-        {
+        const auto withText = [&] (StreamBuilder b) {
             b.bytes.insert (b.bytes.end(), row.text.begin(), row.text.end());
             b.bytes.push_back (0);
             return b;
@@ -226,16 +223,16 @@ TEST (StateStream, TakesOnlyWellFormedUtf8InTypesNamesAndStrings)
         // (the var holds the marker, the text and its NUL).
         const auto asType = withText ({}).num (0).num (0).bytes;
         const auto asName = withText (StreamBuilder().text ("t").num (1)).num (0).num (0).bytes;
-        const auto asValue = withText (StreamBuilder().text ("t").num (1).text ("p").num ((int) row.text.size() + 2).raw ({5}))
+        const auto asValue = withText (StreamBuilder().text ("t").num (1).text ("p").num ((int) row.text.size() + 2).raw ({ 5 }))
                                  .num (0)
                                  .bytes;
-        const auto inArray = withText (StreamBuilder().text ("t").num (1).text ("p").num (1).raw ({7}).num (1) //
+        const auto inArray = withText (StreamBuilder().text ("t").num (1).text ("p").num (1).raw ({ 7 }).num (1) //
                                            .num ((int) row.text.size() + 2)
-                                           .raw ({5}))
+                                           .raw ({ 5 }))
                                  .num (0)
                                  .bytes;
 
-        for (const auto* bytes : {&asType, &asName, &asValue, &inArray})
+        for (const auto* bytes : { &asType, &asName, &asValue, &inArray })
         {
             EXPECT_EQ (accepted (*bytes), row.wellFormed);
             EXPECT_EQ (StateStream::read (bytes->data(), bytes->size()).isValid(), row.wellFormed);

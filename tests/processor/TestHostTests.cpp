@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/TestHost.h"
 #include "ParameterIds.h"
+#include "support/TestHost.h"
 
 using namespace veltraxon::test;
 

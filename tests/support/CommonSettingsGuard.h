@@ -34,7 +34,9 @@ public:
         lockFile() = ::open ("/tmp/veltraxon-common-settings.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
 
         if (lockFile() >= 0)
-            while (::flock (lockFile(), LOCK_EX) != 0 && errno == EINTR) {}
+            while (::flock (lockFile(), LOCK_EX) != 0 && errno == EINTR)
+            {
+            }
 
         // A record left behind means its holder died before it could put the file back.
         if (record().isDirectory())

@@ -7,7 +7,8 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 namespace veltraxon::test
 {
 TestHost::TestHost (int channels, double rate)
-    : numChannels (channels), sampleRate (rate)
+    : numChannels (channels)
+    , sampleRate (rate)
 {
     std::unique_ptr<juce::AudioProcessor> created (createPluginFilter());
     processor.reset (dynamic_cast<DovuvaruvAudioProcessor*> (created.get()));
@@ -162,8 +163,7 @@ bool TestHost::waitForStateToCatchUp (int timeoutMilliseconds)
 {
     auto& state = processor->getValueTreeState();
 
-    const auto caughtUp = [&]
-    {
+    const auto caughtUp = [&] {
         for (auto* parameter : processor->getParameters())
         {
             const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);

@@ -14,7 +14,7 @@ namespace veltraxon::test
 /** X errors other than BadAtom since the handler was installed or the count was last reset. */
 inline std::atomic<int>& otherXErrors()
 {
-    static std::atomic<int> count{0};
+    static std::atomic<int> count { 0 };
     return count;
 }
 
@@ -24,16 +24,14 @@ inline std::atomic<int>& otherXErrors()
 */
 inline void tolerateMissingWindowManagerAtoms()
 {
-    static const bool installed = []
-    {
+    static const bool installed = [] {
         // The framework loads Xlib at run time; so does this, to set the handler for every connection in the process.
         auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
         auto* setHandler = xlib != nullptr ? reinterpret_cast<XErrorHandler (*) (XErrorHandler)> (dlsym (xlib, "XSetErrorHandler"))
                                            : nullptr;
 
         if (setHandler != nullptr)
-            setHandler ([] (Display*, XErrorEvent* event)
-                        {
+            setHandler ([] (Display*, XErrorEvent* event) {
                             if (event->error_code != BadAtom)
                                 ++otherXErrors();
 

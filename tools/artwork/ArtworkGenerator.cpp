@@ -39,7 +39,8 @@ bool writeAll (const std::vector<artwork::Artwork>& all, const juce::File& folde
 
 std::string describe (const artwork::Picture& p)
 {
-    return std::to_string (p.width) + " x " + std::to_string (p.height) + (p.format == artwork::Picture::Format::rgba8 ? " RGBA" : p.format == artwork::Picture::Format::rgb8 ? " RGB" : " RGB16");
+    return std::to_string (p.width) + " x " + std::to_string (p.height) + (p.format == artwork::Picture::Format::rgba8 ? " RGBA" : p.format == artwork::Picture::Format::rgb8 ? " RGB"
+                                                                                                                                                                              : " RGB16");
 }
 
 // Decoded pixels decide, not bytes: another zlib may pack the same pixels differently.

@@ -52,7 +52,7 @@ void drawLitSwitch (juce::Graphics& g, juce::Rectangle<float> r, const juce::Str
     drawCap (g, r, on);
     const float lampRadius = std::min (3.6f, r.getHeight() * 0.14f);
     const float lampX = r.getX() + 4.0f + lampRadius + 1.0f;
-    drawLamp (g, {lampX, r.getCentreY()}, lampRadius, on, palette::amber);
+    drawLamp (g, { lampX, r.getCentreY() }, lampRadius, on, palette::amber);
 
     const auto textArea = r.withLeft (lampX + lampRadius + 2.0f).withTrimmedRight (3.0f);
     g.setColour (on ? juce::Colour (0xffffe2b0) : palette::silkscreenDim);
@@ -63,7 +63,7 @@ void drawLitSwitch (juce::Graphics& g, juce::Rectangle<float> r, const juce::Str
 void drawToggle (juce::Graphics& g, juce::Rectangle<float> r, bool on)
 {
     const float cx = r.getCentreX();
-    drawLamp (g, {cx, r.getY() + 7.5f}, 4.2f, on, palette::amber);
+    drawLamp (g, { cx, r.getY() + 7.5f }, 4.2f, on, palette::amber);
 
     const juce::Point<float> nut (cx, r.getY() + r.getHeight() * 0.64f);
 

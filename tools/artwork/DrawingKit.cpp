@@ -35,9 +35,9 @@ const Fonts& fonts()
     auto& store = fontStore();
 
     if (store == nullptr)
-        store = std::make_unique<Fonts> (Fonts{loadTypeface ("DejaVuSansCondensed-Bold.ttf"),
-                                               loadTypeface ("DejaVuSansCondensed.ttf"),
-                                               loadTypeface ("DejaVuSerifCondensed-Bold.ttf")});
+        store = std::make_unique<Fonts> (Fonts { loadTypeface ("DejaVuSansCondensed-Bold.ttf"),
+                                                 loadTypeface ("DejaVuSansCondensed.ttf"),
+                                                 loadTypeface ("DejaVuSerifCondensed-Bold.ttf") });
 
     return *store;
 }
@@ -71,7 +71,7 @@ void drawTextCentred (juce::Graphics& g, const juce::String& text, juce::Point<f
 
 juce::Point<float> onCircle (juce::Point<float> centre, float radius, float angle) noexcept
 {
-    return {centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle)};
+    return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
 }
 
 juce::Image newImage (int w, int h)

@@ -154,11 +154,11 @@ std::string catalogueFor (const std::vector<Resource>& resources)
            "        return nullptr;\n\n"
            "    for (int i = 0; i < "
         << resources.size() << "; ++i)\n"
-                                "        if (std::strcmp (artworkNames[i], name) == 0)\n"
-                                "            return artworkFileNames[i];\n\n"
-                                "    return nullptr;\n"
-                                "}\n"
-                                "}\n";
+                               "        if (std::strcmp (artworkNames[i], name) == 0)\n"
+                               "            return artworkFileNames[i];\n\n"
+                               "    return nullptr;\n"
+                               "}\n"
+                               "}\n";
     return out.str();
 }
 

@@ -127,8 +127,7 @@ Picture knobStrip (int size, int frames, const KnobScale& scale)
 {
     const float radius = knobRadius (size);
 
-    return filmStrip (size, size, frames, [&] (juce::Graphics& g, int frame)
-                      {
+    return filmStrip (size, size, frames, [&] (juce::Graphics& g, int frame) {
                           const float proportion = (float) frame / (float) (frames - 1);
                           drawKnob (g, { size * 0.5f, size * 0.5f }, radius, knobAngle (scale, proportion), scale, scale.steps > 0 ? frame : -1); });
 }

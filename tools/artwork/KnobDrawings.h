@@ -12,10 +12,10 @@ struct KnobScale
     float sweepDegrees = 270.0f;
 };
 
-inline const KnobScale continuousKnob{0, 270.0f};
-inline const KnobScale ratioKnob{4, 150.0f};
-inline const KnobScale timeKnob{6, 250.0f};
-inline const KnobScale freqKnob{5, 240.0f};
+inline const KnobScale continuousKnob { 0, 270.0f };
+inline const KnobScale ratioKnob { 4, 150.0f };
+inline const KnobScale timeKnob { 6, 250.0f };
+inline const KnobScale freqKnob { 5, 240.0f };
 
 /** The pointer's angle in radians for a proportion 0 to 1 of the sweep. */
 float knobAngle (const KnobScale& scale, float proportion) noexcept;

@@ -8,7 +8,7 @@ namespace vu
 {
 namespace
 {
-const juce::Point<float> pivot{65.0f, 100.0f};
+const juce::Point<float> pivot { 65.0f, 100.0f };
 const float halfSweep = degrees (40.0f);
 const float scaleRadius = 80.0f;
 
@@ -85,7 +85,7 @@ void drawFace (juce::Graphics& g)
         const char* text;
     };
 
-    const Mark marks[] = {{-20, "20"}, {-10, "10"}, {-7, "7"}, {-5, "5"}, {-3, "3"}, {-2, nullptr}, {-1, "1"}, {0, "0"}, {1, "+1"}, {2, "+2"}};
+    const Mark marks[] = { { -20, "20" }, { -10, "10" }, { -7, "7" }, { -5, "5" }, { -3, "3" }, { -2, nullptr }, { -1, "1" }, { 0, "0" }, { 1, "+1" }, { 2, "+2" } };
 
     for (const auto& m : marks)
     {
@@ -107,7 +107,7 @@ void drawFace (juce::Graphics& g)
     }
 
     g.setColour (ink.withAlpha (0.85f));
-    drawTextCentred (g, "GAIN REDUCTION", {65.0f, 41.0f}, labelFont (6.0f, 0.12f));
+    drawTextCentred (g, "GAIN REDUCTION", { 65.0f, 41.0f }, labelFont (6.0f, 0.12f));
 
     // Shade along the window's upper edge, as if the glass were set into the panel.
     juce::ColourGradient shade (juce::Colour (0x50000000), 0.0f, 0.0f, juce::Colour (0x00000000), 0.0f, 6.0f, false);
@@ -130,8 +130,7 @@ void drawBezel (juce::Graphics& g, juce::Rectangle<float> window)
 
 Picture ledStrip()
 {
-    return filmStrip (4, 140, 141, [] (juce::Graphics& g, int frame)
-                      {
+    return filmStrip (4, 140, 141, [] (juce::Graphics& g, int frame) {
                           for (int row = 140 - frame; row < 140; ++row)
                           {
                               const float height = (float) (139 - row) / 139.0f;
@@ -150,20 +149,18 @@ Picture clipLed()
     p.width = 4;
     p.height = 2;
     p.format = Picture::Format::rgb8;
-    p.samples = {214, 52, 40, 246, 96, 78, 246, 96, 78, 214, 52, 40, 168, 24, 18, 200, 36, 28, 200, 36, 28, 168, 24, 18};
+    p.samples = { 214, 52, 40, 246, 96, 78, 246, 96, 78, 214, 52, 40, 168, 24, 18, 200, 36, 28, 200, 36, 28, 168, 24, 18 };
     return p;
 }
 
 Picture needleStrip()
 {
-    return filmStrip (130, 56, 130, [] (juce::Graphics& g, int frame)
-                      { vu::drawNeedle (g, vu::angleFor (((float) frame + 0.5f) / 129.0f)); });
+    return filmStrip (130, 56, 130, [] (juce::Graphics& g, int frame) { vu::drawNeedle (g, vu::angleFor (((float) frame + 0.5f) / 129.0f)); });
 }
 
 Picture standaloneMeterStrip()
 {
-    return filmStrip (201, 79, 96, [] (juce::Graphics& g, int frame)
-                      {
+    return filmStrip (201, 79, 96, [] (juce::Graphics& g, int frame) {
                           const float scale = 79.0f / 56.0f;
                           g.addTransform (juce::AffineTransform::scale (scale).translated ((201.0f - 130.0f * scale) * 0.5f, 0.0f));
                           vu::drawNeedle (g, vu::angleFor ((float) frame / 95.0f)); });

@@ -17,18 +17,18 @@ struct KnobPlace
     juce::Point<float> centre() const noexcept { return bounds.getCentre(); }
 };
 
-const KnobPlace mixPlace{{84, 259, 60, 60}};
-const KnobPlace inputPlace{{149, 259, 60, 60}};
-const KnobPlace thresholdPlace{{242, 212, 117, 117}};
-const KnobPlace ratioPlace{{355, 212, 117, 117}};
-const KnobPlace attackPlace{{475, 212, 117, 117}};
-const KnobPlace releasePlace{{592, 212, 117, 117}};
-const KnobPlace makeupPlace{{710, 212, 117, 117}};
-const KnobPlace freqPlace{{681, 104, 60, 60}};
-const KnobPlace liftPlace{{756, 104, 60, 60}};
+const KnobPlace mixPlace { { 84, 259, 60, 60 } };
+const KnobPlace inputPlace { { 149, 259, 60, 60 } };
+const KnobPlace thresholdPlace { { 242, 212, 117, 117 } };
+const KnobPlace ratioPlace { { 355, 212, 117, 117 } };
+const KnobPlace attackPlace { { 475, 212, 117, 117 } };
+const KnobPlace releasePlace { { 592, 212, 117, 117 } };
+const KnobPlace makeupPlace { { 710, 212, 117, 117 } };
+const KnobPlace freqPlace { { 681, 104, 60, 60 } };
+const KnobPlace liftPlace { { 756, 104, 60, 60 } };
 
-const juce::Rectangle<float> needleWindow1{261, 84, 130, 56};
-const juce::Rectangle<float> needleWindow2{494, 84, 130, 56};
+const juce::Rectangle<float> needleWindow1 { 261, 84, 130, 56 };
+const juce::Rectangle<float> needleWindow2 { 494, 84, 130, 56 };
 
 struct ScaleLabel
 {
@@ -84,12 +84,12 @@ void drawSteppedScale (juce::Graphics& g, const KnobPlace& place, const KnobScal
 void drawKnobTitle (juce::Graphics& g, const KnobPlace& place, float y, const juce::String& title, const juce::String& unit, bool big)
 {
     g.setColour (palette::silkscreen);
-    drawTextCentred (g, title, {place.centre().x, y}, labelFont (big ? 11.5f : 9.5f, 0.14f));
+    drawTextCentred (g, title, { place.centre().x, y }, labelFont (big ? 11.5f : 9.5f, 0.14f));
 
     if (unit.isNotEmpty())
     {
         g.setColour (palette::silkscreenDim);
-        drawTextCentred (g, unit, {place.centre().x, y + (big ? 11.0f : 9.5f)}, scaleFont (big ? 8.0f : 7.0f));
+        drawTextCentred (g, unit, { place.centre().x, y + (big ? 11.0f : 9.5f) }, scaleFont (big ? 8.0f : 7.0f));
     }
 }
 
@@ -139,21 +139,21 @@ juce::Image drawPanelLayer()
     g.setColour (palette::engraveLight);
     g.drawRoundedRectangle (juce::Rectangle<float> (8.5f, 8.5f, 885.0f, 373.0f), 5.0f, 1.0f);
 
-    drawScrew (g, {18.0f, 18.0f}, degrees (30.0f));
-    drawScrew (g, {882.0f, 18.0f}, degrees (-20.0f));
-    drawScrew (g, {18.0f, 370.0f}, degrees (75.0f));
-    drawScrew (g, {882.0f, 370.0f}, degrees (10.0f));
+    drawScrew (g, { 18.0f, 18.0f }, degrees (30.0f));
+    drawScrew (g, { 882.0f, 18.0f }, degrees (-20.0f));
+    drawScrew (g, { 18.0f, 370.0f }, degrees (75.0f));
+    drawScrew (g, { 882.0f, 370.0f }, degrees (10.0f));
 
     // Name plate.
     {
         g.setColour (juce::Colour (0x50000000));
-        drawTextCentred (g, "VELTRAXON", {451.0f, 40.0f}, fontOf (fonts().serifBold, 31.0f, 0.16f));
+        drawTextCentred (g, "VELTRAXON", { 451.0f, 40.0f }, fontOf (fonts().serifBold, 31.0f, 0.16f));
         juce::ColourGradient gold (juce::Colour (0xfff7c97a), 0.0f, 26.0f, palette::amberDeep, 0.0f, 52.0f, false);
         g.setGradientFill (gold);
-        drawTextCentred (g, "VELTRAXON", {450.0f, 39.0f}, fontOf (fonts().serifBold, 31.0f, 0.16f));
+        drawTextCentred (g, "VELTRAXON", { 450.0f, 39.0f }, fontOf (fonts().serifBold, 31.0f, 0.16f));
 
         g.setColour (palette::silkscreenDim);
-        drawTextCentred (g, "STEREO  COMPRESSOR", {450.0f, 63.0f}, labelFont (8.5f, 0.45f));
+        drawTextCentred (g, "STEREO  COMPRESSOR", { 450.0f, 63.0f }, labelFont (8.5f, 0.45f));
         g.setColour (palette::amberDeep.withAlpha (0.8f));
         g.fillRect (300.0f, 62.5f, 56.0f, 1.0f);
         g.fillRect (544.0f, 62.5f, 56.0f, 1.0f);
@@ -163,15 +163,15 @@ juce::Image drawPanelLayer()
     g.setColour (palette::silkscreen);
     g.setFont (labelFont (9.0f, 0.2f));
     g.drawText ("PRESET", juce::Rectangle<float> (76.0f, 40.0f, 150.0f, 12.0f), juce::Justification::centredLeft, false);
-    drawRecess (g, {75.0f, 55.0f, 150.0f, 30.0f}, 3.0f);
+    drawRecess (g, { 75.0f, 55.0f, 150.0f, 30.0f }, 3.0f);
 
     // Oversampling.
     g.setColour (palette::silkscreen);
-    drawTextCentred (g, "OVERSAMPLING", {802.5f, 21.0f}, labelFont (8.0f, 0.16f));
-    drawRecess (g, {765.0f, 30.0f, 75.0f, 21.0f}, 3.0f);
+    drawTextCentred (g, "OVERSAMPLING", { 802.5f, 21.0f }, labelFont (8.0f, 0.16f));
+    drawRecess (g, { 765.0f, 30.0f, 75.0f, 21.0f }, 3.0f);
 
     // Meters.
-    for (const auto& window : {needleWindow1, needleWindow2})
+    for (const auto& window : { needleWindow1, needleWindow2 })
     {
         vu::drawBezel (g, window);
         juce::Graphics::ScopedSaveState save (g);
@@ -181,49 +181,49 @@ juce::Image drawPanelLayer()
     }
 
     g.setColour (palette::silkscreen);
-    drawTextCentred (g, "AUTO GAIN", {442.5f, 154.0f}, labelFont (8.5f, 0.14f));
+    drawTextCentred (g, "AUTO GAIN", { 442.5f, 154.0f }, labelFont (8.5f, 0.14f));
 
     // Section lines.
-    drawGroove (g, {229.5f, 128.0f, 229.5f, 352.0f});
-    drawGroove (g, {664.0f, 195.5f, 872.0f, 195.5f});
-    drawGroove (g, {664.0f, 78.0f, 664.0f, 186.0f});
+    drawGroove (g, { 229.5f, 128.0f, 229.5f, 352.0f });
+    drawGroove (g, { 664.0f, 195.5f, 872.0f, 195.5f });
+    drawGroove (g, { 664.0f, 78.0f, 664.0f, 186.0f });
 
-    for (const auto* place : {&mixPlace, &inputPlace, &freqPlace, &liftPlace})
+    for (const auto* place : { &mixPlace, &inputPlace, &freqPlace, &liftPlace })
         drawKnobShadow (g, place->centre(), knobRadius (60));
 
-    for (const auto* place : {&thresholdPlace, &ratioPlace, &attackPlace, &releasePlace, &makeupPlace})
+    for (const auto* place : { &thresholdPlace, &ratioPlace, &attackPlace, &releasePlace, &makeupPlace })
         drawKnobShadow (g, place->centre(), knobRadius (117));
 
     g.setColour (palette::silkscreenDim);
-    drawTextCentred (g, "SOFT CLIP", {108.0f, 252.0f}, labelFont (7.0f, 0.2f));
+    drawTextCentred (g, "SOFT CLIP", { 108.0f, 252.0f }, labelFont (7.0f, 0.2f));
 
     // Small knobs on the left.
-    drawContinuousScale (g, mixPlace, false, 10, {{0.0f, "WET"}, {1.0f, "DRY"}});
+    drawContinuousScale (g, mixPlace, false, 10, { { 0.0f, "WET" }, { 1.0f, "DRY" } });
     drawKnobTitle (g, mixPlace, 334.0f, "WET/DRY", "%", false);
-    drawContinuousScale (g, inputPlace, false, 6, {{0.0f, "-48"}, {48.0f / 72.0f, "0"}, {1.0f, "+24"}});
+    drawContinuousScale (g, inputPlace, false, 6, { { 0.0f, "-48" }, { 48.0f / 72.0f, "0" }, { 1.0f, "+24" } });
     drawKnobTitle (g, inputPlace, 334.0f, "INPUT", "dB", false);
 
     // The compressor.
-    drawContinuousScale (g, thresholdPlace, true, 17, {{0.0f, "-10"}, {10.0f / 34.0f, "0"}, {20.0f / 34.0f, "10"}, {30.0f / 34.0f, "20"}, {1.0f, "24"}});
+    drawContinuousScale (g, thresholdPlace, true, 17, { { 0.0f, "-10" }, { 10.0f / 34.0f, "0" }, { 20.0f / 34.0f, "10" }, { 30.0f / 34.0f, "20" }, { 1.0f, "24" } });
     drawKnobTitle (g, thresholdPlace, 336.0f, "THRESHOLD", "", true);
-    drawSteppedScale (g, ratioPlace, ratioKnob, true, {"2", "4", "10", "20"});
+    drawSteppedScale (g, ratioPlace, ratioKnob, true, { "2", "4", "10", "20" });
     drawKnobTitle (g, ratioPlace, 336.0f, "RATIO", ": 1", true);
-    drawSteppedScale (g, attackPlace, timeKnob, true, {".1", ".3", "1", "3", "10", "30"});
+    drawSteppedScale (g, attackPlace, timeKnob, true, { ".1", ".3", "1", "3", "10", "30" });
     drawKnobTitle (g, attackPlace, 336.0f, "ATTACK", "ms", true);
-    drawSteppedScale (g, releasePlace, timeKnob, true, {".1", ".3", ".6", "1.2", "2.4", "AUTO"});
+    drawSteppedScale (g, releasePlace, timeKnob, true, { ".1", ".3", ".6", "1.2", "2.4", "AUTO" });
     drawKnobTitle (g, releasePlace, 336.0f, "RELEASE", "s", true);
-    drawContinuousScale (g, makeupPlace, true, 12, {{0.0f, "-48"}, {1.0f / 6.0f, "-36"}, {2.0f / 6.0f, "-24"}, {3.0f / 6.0f, "-12"}, {4.0f / 6.0f, "0"}, {5.0f / 6.0f, "+12"}, {1.0f, "+24"}});
+    drawContinuousScale (g, makeupPlace, true, 12, { { 0.0f, "-48" }, { 1.0f / 6.0f, "-36" }, { 2.0f / 6.0f, "-24" }, { 3.0f / 6.0f, "-12" }, { 4.0f / 6.0f, "0" }, { 5.0f / 6.0f, "+12" }, { 1.0f, "+24" } });
     drawKnobTitle (g, makeupPlace, 336.0f, "MAKEUP", "dB", true);
 
     // The detector filter and the lift.
-    drawSteppedScale (g, freqPlace, freqKnob, false, {"40", "60", "80", "100", "150"});
+    drawSteppedScale (g, freqPlace, freqKnob, false, { "40", "60", "80", "100", "150" });
     drawKnobTitle (g, freqPlace, 176.0f, "FREQ", "Hz", false);
-    drawContinuousScale (g, liftPlace, false, 10, {{0.0f, "0"}, {1.0f, "+6"}});
+    drawContinuousScale (g, liftPlace, false, 10, { { 0.0f, "0" }, { 1.0f, "+6" } });
     drawKnobTitle (g, liftPlace, 176.0f, "LIFT", "dB", false);
 
     // Maker's mark.
     g.setColour (palette::silkscreenDim.withAlpha (0.8f));
-    drawTextCentred (g, "MORVANDEL", {450.0f, 368.0f}, labelFont (8.0f, 0.5f));
+    drawTextCentred (g, "MORVANDEL", { 450.0f, 368.0f }, labelFont (8.0f, 0.5f));
 
     return layer;
 }
@@ -265,7 +265,7 @@ Picture drawBackground()
     p.format = Picture::Format::rgb16;
     p.samples.resize ((size_t) (p.width * p.height * 3));
 
-    const double base[3] = {0.215, 0.232, 0.252};
+    const double base[3] = { 0.215, 0.232, 0.252 };
 
     for (int y = 0; y < p.height; ++y)
     {
@@ -280,7 +280,7 @@ Picture drawBackground()
             // Straight from the software renderer: premultiplied 8-bit colour over the plate.
             const auto pixel = ink.getPixelColour (x, y);
             const double alpha = pixel.getFloatAlpha();
-            const double overlay[3] = {pixel.getFloatRed(), pixel.getFloatGreen(), pixel.getFloatBlue()};
+            const double overlay[3] = { pixel.getFloatRed(), pixel.getFloatGreen(), pixel.getFloatBlue() };
 
             for (int c = 0; c < 3; ++c)
             {

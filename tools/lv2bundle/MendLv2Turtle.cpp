@@ -132,8 +132,7 @@ std::string mendScalePoints (const std::string& block)
     const auto maximum = requireNumber (block, "lv2:maximum");
     const auto last = static_cast<double> (values.size() - 1);
 
-    const auto matches = [&] (auto valueAt)
-    {
+    const auto matches = [&] (auto valueAt) {
         for (size_t i = 0; i < values.size(); ++i)
             if (std::abs (values[i] - valueAt (static_cast<double> (i))) > 1.0e-5 * std::max (1.0, std::abs (maximum - minimum)))
                 return false;
@@ -141,10 +140,8 @@ std::string mendScalePoints (const std::string& block)
         return true;
     };
 
-    const auto plain = [&] (double i)
-    { return minimum + (maximum - minimum) * i / last; };
-    const auto normalised = [&] (double i)
-    { return i / last; };
+    const auto plain = [&] (double i) { return minimum + (maximum - minimum) * i / last; };
+    const auto normalised = [&] (double i) { return i / last; };
 
     if (! matches (plain) && ! matches (normalised))
         throw std::runtime_error ("scale points that are neither normalised nor plain values in " + subjectOf (block));

@@ -89,13 +89,10 @@ struct WritableReader
 
         auto* reader = serd_reader_new (
             SERD_TURTLE, this, nullptr,
-            [] (void* handle, const SerdNode* uri)
-            { return serd_env_set_base_uri (static_cast<WritableReader*> (handle)->env, uri); },
-            [] (void* handle, const SerdNode* name, const SerdNode* uri)
-            { return serd_env_set_prefix (static_cast<WritableReader*> (handle)->env, name, uri); },
+            [] (void* handle, const SerdNode* uri) { return serd_env_set_base_uri (static_cast<WritableReader*> (handle)->env, uri); },
+            [] (void* handle, const SerdNode* name, const SerdNode* uri) { return serd_env_set_prefix (static_cast<WritableReader*> (handle)->env, name, uri); },
             [] (void* handle, SerdStatementFlags, const SerdNode*, const SerdNode* subject,
-                const SerdNode* predicate, const SerdNode* object, const SerdNode*, const SerdNode*)
-            {
+                const SerdNode* predicate, const SerdNode* object, const SerdNode*, const SerdNode*) {
                 auto& self = *static_cast<WritableReader*> (handle);
 
                 if (self.expand (predicate) == LV2_PATCH__writable && self.expand (subject) == self.pluginUri)
@@ -127,7 +124,7 @@ std::string escapeParameterId (const std::string& id)
         else if (c == '.' || c == '~' || c == '(' || c == ')')
             result += '_';
         else
-            result += {'_', hex[c >> 4], hex[c & 15]};
+            result += { '_', hex[c >> 4], hex[c & 15] };
     }
 
     if (! result.empty() && (std::isdigit (static_cast<unsigned char> (result[0])) || result[0] == '-'))
@@ -154,7 +151,7 @@ Host::Host (const std::string& lv2Path, const std::string& pluginUri)
 
     // A host's LV2 path also holds the LV2 specifications, from which lilv learns the plug-in
     // classes; without the core one every plug-in would read as a plain lv2:Plugin.
-    for (const auto* folder : {"/usr/lib/lv2/core.lv2/", "/usr/local/lib/lv2/core.lv2/", "/usr/lib/x86_64-linux-gnu/lv2/core.lv2/"})
+    for (const auto* folder : { "/usr/lib/lv2/core.lv2/", "/usr/local/lib/lv2/core.lv2/", "/usr/lib/x86_64-linux-gnu/lv2/core.lv2/" })
     {
         if (std::filesystem::exists (std::filesystem::path (folder) / "manifest.ttl"))
         {
@@ -245,8 +242,7 @@ void Host::readParameters()
 
     for (const auto& uri : reader.found)
     {
-        if (std::any_of (info.parameters.begin(), info.parameters.end(), [&] (const auto& p)
-                         { return p.uri == uri; }))
+        if (std::any_of (info.parameters.begin(), info.parameters.end(), [&] (const auto& p) { return p.uri == uri; }))
             continue;
 
         ParameterInfo parameter;
@@ -277,12 +273,11 @@ void Host::readParameters()
             Node pointValue (lilv_world_get (world, point, value.get(), nullptr));
 
             if (pointLabel && pointValue)
-                parameter.scalePoints.push_back ({lilv_node_as_string (pointLabel.get()), nodeAsFloat (pointValue.get(), 0.0f)});
+                parameter.scalePoints.push_back ({ lilv_node_as_string (pointLabel.get()), nodeAsFloat (pointValue.get(), 0.0f) });
         }
 
         lilv_nodes_free (points);
-        std::sort (parameter.scalePoints.begin(), parameter.scalePoints.end(), [] (const auto& a, const auto& b)
-                   { return a.value < b.value; });
+        std::sort (parameter.scalePoints.begin(), parameter.scalePoints.end(), [] (const auto& a, const auto& b) { return a.value < b.value; });
 
         info.parameters.push_back (std::move (parameter));
     }
@@ -310,8 +305,7 @@ void Host::readPresets()
     }
 
     lilv_nodes_free (presets);
-    std::sort (info.presets.begin(), info.presets.end(), [] (const auto& a, const auto& b)
-               { return a.uri < b.uri; });
+    std::sort (info.presets.begin(), info.presets.end(), [] (const auto& a, const auto& b) { return a.uri < b.uri; });
 }
 
 const ParameterInfo* Host::findParameter (const std::string& key) const
@@ -353,23 +347,22 @@ Instance::Instance (Host& h, double sampleRate, int maxBlock)
     sequenceSize = static_cast<int32_t> (sequenceBytes);
     sampleRateOption = static_cast<float> (sampleRate);
 
-    const auto option = [&] (const char* key, LV2_URID type, const void* value)
-    {
-        return LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, urids.map (key), sizeof (int32_t), type, value};
+    const auto option = [&] (const char* key, LV2_URID type, const void* value) {
+        return LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, urids.map (key), sizeof (int32_t), type, value };
     };
 
-    options = {option (LV2_BUF_SIZE__minBlockLength, atomInt, &minBlockLength),
-               option (LV2_BUF_SIZE__maxBlockLength, atomInt, &maxBlockLength),
-               option (LV2_BUF_SIZE__nominalBlockLength, atomInt, &maxBlockLength),
-               option (LV2_BUF_SIZE__sequenceSize, atomInt, &sequenceSize),
-               option (LV2_PARAMETERS__sampleRate, atomFloat, &sampleRateOption),
-               LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    options = { option (LV2_BUF_SIZE__minBlockLength, atomInt, &minBlockLength),
+                option (LV2_BUF_SIZE__maxBlockLength, atomInt, &maxBlockLength),
+                option (LV2_BUF_SIZE__nominalBlockLength, atomInt, &maxBlockLength),
+                option (LV2_BUF_SIZE__sequenceSize, atomInt, &sequenceSize),
+                option (LV2_PARAMETERS__sampleRate, atomFloat, &sampleRateOption),
+                LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
 
-    mapFeature = {LV2_URID__map, urids.getMapFeature()};
-    unmapFeature = {LV2_URID__unmap, urids.getUnmapFeature()};
-    optionsFeature = {LV2_OPTIONS__options, options.data()};
-    boundedBlockFeature = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
-    features = {&mapFeature, &unmapFeature, &optionsFeature, &boundedBlockFeature, nullptr};
+    mapFeature = { LV2_URID__map, urids.getMapFeature() };
+    unmapFeature = { LV2_URID__unmap, urids.getUnmapFeature() };
+    optionsFeature = { LV2_OPTIONS__options, options.data() };
+    boundedBlockFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    features = { &mapFeature, &unmapFeature, &optionsFeature, &boundedBlockFeature, nullptr };
 
     instance = lilv_plugin_instantiate (host.getPlugin(), sampleRate, features.data());
 
@@ -385,7 +378,7 @@ Instance::Instance (Host& h, double sampleRate, int maxBlock)
     Node outputPort (lilv_new_uri (world, LV2_CORE__OutputPort));
 
     const auto latencyIndex = lilv_plugin_has_latency (plugin) ? static_cast<int64_t> (lilv_plugin_get_latency_port_index (plugin))
-                                                               : int64_t{-1};
+                                                               : int64_t { -1 };
 
     for (uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
     {
@@ -567,7 +560,7 @@ void Instance::run (const float* const* in, float* const* out, int numFrames)
         auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (sequenceIn.data());
         sequence->atom.type = atomSequence;
         sequence->atom.size = sizeof (LV2_Atom_Sequence_Body);
-        sequence->body = {0, 0};
+        sequence->body = { 0, 0 };
     }
 }
 
@@ -612,8 +605,7 @@ std::string Instance::saveState()
 
     auto* state = lilv_state_new_from_instance (
         host.getPlugin(), instance, urids.getMapFeature(), nullptr, nullptr, nullptr, nullptr,
-        [] (const char* symbol, void* self, uint32_t* size, uint32_t* type)
-        { return static_cast<Instance*> (self)->getPortValue (symbol, size, type); },
+        [] (const char* symbol, void* self, uint32_t* size, uint32_t* type) { return static_cast<Instance*> (self)->getPortValue (symbol, size, type); },
         this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
 
     if (state == nullptr)
@@ -640,8 +632,7 @@ void Instance::restoreState (const std::string& turtle)
 
     lilv_state_restore (
         state, instance,
-        [] (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type)
-        { static_cast<Instance*> (self)->setPortValue (symbol, value, size, type); },
+        [] (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type) { static_cast<Instance*> (self)->setPortValue (symbol, value, size, type); },
         this, 0, features.data());
 
     lilv_state_free (state);

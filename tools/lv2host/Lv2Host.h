@@ -146,7 +146,7 @@ private:
     int32_t minBlockLength = 1, maxBlockLength = 0, sequenceSize = 0;
     float sampleRateOption = 0.0f;
     std::vector<LV2_Options_Option> options;
-    LV2_Feature mapFeature{}, unmapFeature{}, optionsFeature{}, boundedBlockFeature{};
+    LV2_Feature mapFeature {}, unmapFeature {}, optionsFeature {}, boundedBlockFeature {};
     std::vector<const LV2_Feature*> features;
 
     std::vector<std::vector<float>> audioIn, audioOut;

@@ -16,12 +16,10 @@ public:
     UridMap()
     {
         mapFeature.handle = this;
-        mapFeature.map = [] (LV2_URID_Map_Handle handle, const char* uri)
-        { return static_cast<UridMap*> (handle)->map (uri); };
+        mapFeature.map = [] (LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UridMap*> (handle)->map (uri); };
 
         unmapFeature.handle = this;
-        unmapFeature.unmap = [] (LV2_URID_Unmap_Handle handle, LV2_URID urid)
-        { return static_cast<UridMap*> (handle)->unmap (urid); };
+        unmapFeature.unmap = [] (LV2_URID_Unmap_Handle handle, LV2_URID urid) { return static_cast<UridMap*> (handle)->unmap (urid); };
     }
 
     UridMap (const UridMap&) = delete;
@@ -59,7 +57,7 @@ private:
     std::mutex mutex;
     std::deque<std::string> uris;
     std::unordered_map<std::string, LV2_URID> ids;
-    LV2_URID_Map mapFeature{};
-    LV2_URID_Unmap unmapFeature{};
+    LV2_URID_Map mapFeature {};
+    LV2_URID_Unmap unmapFeature {};
 };
 } // namespace lv2host

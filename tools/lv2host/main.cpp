@@ -70,8 +70,7 @@ Options parseArguments (int argc, char** argv)
     {
         const std::string argument = argv[i];
 
-        const auto next = [&]() -> std::string
-        {
+        const auto next = [&]() -> std::string {
             if (i + 1 >= argc)
                 throw std::runtime_error (argument + " needs a value");
 
@@ -205,7 +204,7 @@ int process (lv2host::Host& host, const Options& options)
 
     const auto& info = host.getInfo();
 
-    SF_INFO inFormat{};
+    SF_INFO inFormat {};
     auto* inFile = sf_open (options.files[0].c_str(), SFM_READ, &inFormat);
 
     if (inFile == nullptr)
@@ -250,7 +249,7 @@ int process (lv2host::Host& host, const Options& options)
         instance.run (inPointers.data(), outPointers.data(), static_cast<int> (frames));
     }
 
-    SF_INFO outFormat{};
+    SF_INFO outFormat {};
     outFormat.samplerate = inFormat.samplerate;
     outFormat.channels = static_cast<int> (outChannels);
     outFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;

@@ -47,8 +47,7 @@ Options parseArguments (const juce::StringArray& arguments)
     {
         const auto argument = arguments[i];
 
-        const auto next = [&]
-        {
+        const auto next = [&] {
             if (i + 1 >= arguments.size())
                 throw UsageError ((argument + " needs a value").toStdString());
 
