@@ -9,7 +9,7 @@ packages=(
     liblilv-dev lv2-dev libsndfile1-dev
     libpng-dev
     xvfb x11-utils imagemagick
-    fonts-dejavu-core ccache
+    fonts-dejavu-core ccache clang-format-14
 )
 
 missing=()

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole suite twice, Release and then Debug with ASan and UBSan,
+# Checks the C++ layout, builds everything and runs the whole suite twice, Release and then Debug with ASan and UBSan,
 # then the tests of the state shared between threads once more under ThreadSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 "$root/scripts/setup.sh"
+
+echo "== Layout =="
+"$root/scripts/check-format.sh"
 
 # Tests never touch the real home folder.
 test_home="$(mktemp -d)"
