@@ -196,37 +196,26 @@ struct Scenario
     bool denormalsFlushedFromTheStart;
 };
 
-/** Both engines on eight seconds of a varied signal at 48 kHz, set up alike, with flush-to-zero
-    on from the start or off, and the caller's floating-point mode put back afterwards.
-*/
-struct ReferenceRun
+/** The caller's floating-point mode, put back afterwards; in between, flush-to-zero on or off. */
+struct ScenarioFloatingPointMode
 {
-    /** Sets the mode before anything else is made, as a host would before the first call. */
-    struct Mode
+    explicit ScenarioFloatingPointMode (bool denormalsFlushedFromTheStart)
     {
-        explicit Mode (bool denormalsFlushedFromTheStart)
-        {
 #if defined(__SSE__)
-            if (denormalsFlushedFromTheStart)
-                _mm_setcsr (_mm_getcsr() | 0x8040u);
-            else
-                ScopedFloatingPointMode::clearDenormalBits();
+        if (denormalsFlushedFromTheStart)
+            _mm_setcsr (_mm_getcsr() | 0x8040u);
+        else
+            ScopedFloatingPointMode::clearDenormalBits();
 #endif
-        }
-
-        ScopedFloatingPointMode scoped;
-    };
-
-    ReferenceRun (uint32_t seed, bool denormalsFlushedFromTheStart)
-        : mode (denormalsFlushedFromTheStart)
-        , signal (veltraxon::test::makeVariedSignal (numSamples, 48000.0f, seed))
-        , random (seed)
-    {
-        both ([] (auto& e) { e.setSampleRate (48000.0f); });
-        both ([] (auto& e) { e.setOutputGainDb (1.0f); });
     }
 
-    /** Makes the same call on both engines. */
+    ScopedFloatingPointMode scoped;
+};
+
+/** The engine and the step-by-step path side by side. */
+struct EnginePair
+{
+    /** Makes the same call on both. */
     template <typename Call>
     void both (Call&& call)
     {
@@ -234,14 +223,41 @@ struct ReferenceRun
         call (reference);
     }
 
-    static constexpr int numSamples = 48000 * 8;
-
-    Mode mode;
-    const veltraxon::test::StereoSignal signal;
     CompressorEngine engine;
     ReferenceEngine reference;
+};
+
+/** Both engines on eight seconds of a varied signal at 48 kHz, set up alike. The mode comes first,
+    as a host sets it before its first call, and goes last.
+*/
+struct ReferenceRun : ScenarioFloatingPointMode
+    , EnginePair
+{
+    ReferenceRun (uint32_t seed, bool denormalsFlushedFromTheStart)
+        : ScenarioFloatingPointMode (denormalsFlushedFromTheStart)
+        , signal (veltraxon::test::makeVariedSignal (numSamples, 48000.0f, seed))
+        , random (seed)
+    {
+        both ([] (auto& e) { e.setSampleRate (48000.0f); });
+        both ([] (auto& e) { e.setOutputGainDb (1.0f); });
+    }
+
+    static constexpr int numSamples = 48000 * 8;
+
+    const veltraxon::test::StereoSignal signal;
     std::mt19937 random;
 };
+
+/** Steps in a creep of the key through the last decibel below a threshold and its knee bound. */
+constexpr int kneeCrossingSteps = 40000;
+
+/** The key's level in dB at a step of that creep, where a shortcut around the logarithm would first go wrong. */
+float kneeCrossingLevelDb (float threshold, int ratioIndex, int step)
+{
+    const float widths[] = { 0.0f, 12.0f, 24.0f, 36.0f };
+    const float lowestDb = threshold - widths[ratioIndex] * 0.5f - 1.0f;
+    return lowestDb + (float) step * (widths[ratioIndex] * 0.5f + 1.2f) / (float) kneeCrossingSteps;
+}
 
 // Drives both engines block by block the way the chain does, with settings that wander
 // between blocks, and stops at the first sample where they differ.
@@ -348,15 +364,10 @@ TEST (CompressorEngineReference, MatchesTheStepByStepPathWhereTheLevelCrossesThe
         for (const int ratioIndex : { 0, 1, 3 })
         {
             SCOPED_TRACE ("threshold " + std::to_string (threshold) + ", ratio index " + std::to_string (ratioIndex));
-            CompressorEngine engine;
-            ReferenceEngine reference;
+            EnginePair pair;
+            auto& [engine, reference] = pair;
 
-            auto both = [&] (auto&& call) {
-                call (engine);
-                call (reference);
-            };
-
-            both ([&] (auto& e) {
+            pair.both ([&] (auto& e) {
                 e.setSampleRate (48000.0f);
                 e.setThreshold (threshold);
                 e.setRatioIndex (ratioIndex);
@@ -365,13 +376,10 @@ TEST (CompressorEngineReference, MatchesTheStepByStepPathWhereTheLevelCrossesThe
             });
 
             reference.keyDetection = true;
-            const float widths[] = { 0.0f, 12.0f, 24.0f, 36.0f };
-            const float lowestDb = threshold - widths[ratioIndex] * 0.5f - 1.0f;
-            const int steps = 40000;
 
-            for (int i = 0; i < steps; ++i)
+            for (int i = 0; i < kneeCrossingSteps; ++i)
             {
-                const float levelDb = lowestDb + (float) i * (widths[ratioIndex] * 0.5f + 1.2f) / (float) steps;
+                const float levelDb = kneeCrossingLevelDb (threshold, ratioIndex, i);
                 const float key = std::pow (10.0f, levelDb / 20.0f);
                 float l = 0.5f, r = -0.5f, refL = l, refR = r;
 
@@ -401,15 +409,10 @@ TEST (CompressorEngineReference, BlocksMatchTheStepByStepPathWhereTheLevelCrosse
         for (const int ratioIndex : { 0, 1, 2, 3 })
         {
             SCOPED_TRACE ("threshold " + std::to_string (threshold) + ", ratio index " + std::to_string (ratioIndex));
-            CompressorEngine engine;
-            ReferenceEngine reference;
+            EnginePair pair;
+            auto& [engine, reference] = pair;
 
-            auto both = [&] (auto&& call) {
-                call (engine);
-                call (reference);
-            };
-
-            both ([&] (auto& e) {
+            pair.both ([&] (auto& e) {
                 e.setSampleRate (48000.0f);
                 e.setThreshold (threshold);
                 e.setRatioIndex (ratioIndex);
@@ -420,13 +423,11 @@ TEST (CompressorEngineReference, BlocksMatchTheStepByStepPathWhereTheLevelCrosse
             engine.setSidechainDetect (true);
             reference.keyDetection = true;
 
-            const float widths[] = { 0.0f, 12.0f, 24.0f, 36.0f };
-            const float lowestDb = threshold - widths[ratioIndex] * 0.5f - 1.0f;
-            const int steps = 40000;
+            const int steps = kneeCrossingSteps;
             std::vector<float> keys ((size_t) steps), left ((size_t) steps, 0.5f), right ((size_t) steps, -0.5f);
 
             for (int i = 0; i < steps; ++i)
-                keys[(size_t) i] = std::pow (10.0f, (lowestDb + (float) i * (widths[ratioIndex] * 0.5f + 1.2f) / (float) steps) / 20.0f);
+                keys[(size_t) i] = std::pow (10.0f, kneeCrossingLevelDb (threshold, ratioIndex, i) / 20.0f);
 
             for (int start = 0; start < steps; start += 509)
                 engine.processStereoBlock (left.data() + start, right.data() + start, keys.data() + start, std::min (509, steps - start));
