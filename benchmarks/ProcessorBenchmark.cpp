@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkEnvironment.h"
 #include "DovuvaruvAudioProcessor.h"
 #include "KeyPath.h"
 #include "ParameterIds.h"
@@ -7,54 +8,16 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
+using veltraxon::benchmarks::BenchmarkEnvironment;
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
-
-/** A home folder of its own (the processor writes its "Default" preset there) and the framework's message thread. */
-struct Environment
-{
-    static void ensure()
-    {
-        // Never torn down: the framework must not be shut down by a static destructor.
-        static const auto* environment = new Environment();
-        juce::ignoreUnused (environment);
-    }
-
-private:
-    Environment()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltraxon-benchmark-XXXXXX").string();
-
-        if (mkdtemp (pattern.data()) != nullptr)
-        {
-            home() = pattern;
-            setenv ("HOME", pattern.c_str(), 1);
-            std::atexit ([] {
-                std::error_code ignored;
-                std::filesystem::remove_all (home(), ignored);
-            });
-        }
-
-        juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-
-    static std::string& home()
-    {
-        static std::string path;
-        return path;
-    }
-
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInit;
-};
 
 /** Two seconds of programme-like stereo at the benchmark's rate. */
 const veltraxon::test::StereoSignal& programme()
@@ -74,7 +37,7 @@ void setParameter (juce::AudioProcessor& processor, const char* id, float value)
 // args: oversampling choice (0 off, 1 2x, 2 4x, 3 8x), block size in samples, SideChain (0 off, 1 on)
 void processorCost (benchmark::State& state)
 {
-    Environment::ensure();
+    BenchmarkEnvironment::ensure();
 
     const auto choice = (int) state.range (0);
     const auto blockSize = (int) state.range (1);

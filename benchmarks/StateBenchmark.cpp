@@ -1,57 +1,18 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkEnvironment.h"
 #include "DovuvaruvAudioProcessor.h"
-
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
 
 // What the host's state calls and the value-tree state's timer pass cost; each holds the tree
 // lock for about this long, which is how long any other thread may wait for it.
 
+using veltraxon::benchmarks::BenchmarkEnvironment;
+
 namespace
 {
-/** A home folder of its own (the processor writes its "Default" preset there) and the framework's message thread. */
-struct StateEnvironment
-{
-    static void ensure()
-    {
-        // Never torn down: the framework must not be shut down by a static destructor.
-        static const auto* environment = new StateEnvironment();
-        juce::ignoreUnused (environment);
-    }
-
-private:
-    StateEnvironment()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltraxon-state-benchmark-XXXXXX").string();
-
-        if (mkdtemp (pattern.data()) != nullptr)
-        {
-            home() = pattern;
-            setenv ("HOME", pattern.c_str(), 1);
-            std::atexit ([] {
-                std::error_code ignored;
-                std::filesystem::remove_all (home(), ignored);
-            });
-        }
-
-        juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-
-    static std::string& home()
-    {
-        static std::string path;
-        return path;
-    }
-
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInit;
-};
-
 void stateSave (benchmark::State& state)
 {
-    StateEnvironment::ensure();
+    BenchmarkEnvironment::ensure();
     DovuvaruvAudioProcessor processor;
     juce::MemoryBlock block;
 
@@ -64,7 +25,7 @@ void stateSave (benchmark::State& state)
 
 void stateRestore (benchmark::State& state)
 {
-    StateEnvironment::ensure();
+    BenchmarkEnvironment::ensure();
     DovuvaruvAudioProcessor processor;
     juce::MemoryBlock saved[2];
 
@@ -84,7 +45,7 @@ void stateRestore (benchmark::State& state)
 
 void timerPass (benchmark::State& state)
 {
-    StateEnvironment::ensure();
+    BenchmarkEnvironment::ensure();
     DovuvaruvAudioProcessor processor;
     auto& tree = dynamic_cast<GuardedValueTreeState&> (processor.getValueTreeState());
     auto* parameter = processor.getParameters()[0];

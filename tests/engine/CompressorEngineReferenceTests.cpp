@@ -196,64 +196,105 @@ struct Scenario
     bool denormalsFlushedFromTheStart;
 };
 
+/** The caller's floating-point mode, put back afterwards; in between, flush-to-zero on or off. */
+struct ScenarioFloatingPointMode
+{
+    explicit ScenarioFloatingPointMode (bool denormalsFlushedFromTheStart)
+    {
+#if defined(__SSE__)
+        if (denormalsFlushedFromTheStart)
+            _mm_setcsr (_mm_getcsr() | 0x8040u);
+        else
+            ScopedFloatingPointMode::clearDenormalBits();
+#endif
+    }
+
+    ScopedFloatingPointMode scoped;
+};
+
+/** The engine and the step-by-step path side by side. */
+struct EnginePair
+{
+    /** Makes the same call on both. */
+    template <typename Call>
+    void both (Call&& call)
+    {
+        call (engine);
+        call (reference);
+    }
+
+    CompressorEngine engine;
+    ReferenceEngine reference;
+};
+
+/** Both engines on eight seconds of a varied signal at 48 kHz, set up alike. The mode comes first,
+    as a host sets it before its first call, and goes last.
+*/
+struct ReferenceRun : ScenarioFloatingPointMode
+    , EnginePair
+{
+    ReferenceRun (uint32_t seed, bool denormalsFlushedFromTheStart)
+        : ScenarioFloatingPointMode (denormalsFlushedFromTheStart)
+        , signal (veltraxon::test::makeVariedSignal (numSamples, 48000.0f, seed))
+        , random (seed)
+    {
+        both ([] (auto& e) { e.setSampleRate (48000.0f); });
+        both ([] (auto& e) { e.setOutputGainDb (1.0f); });
+    }
+
+    static constexpr int numSamples = 48000 * 8;
+
+    const veltraxon::test::StereoSignal signal;
+    std::mt19937 random;
+};
+
+/** Steps in a creep of the key through the last decibel below a threshold and its knee bound. */
+constexpr int kneeCrossingSteps = 40000;
+
+/** The key's level in dB at a step of that creep, where a shortcut around the logarithm would first go wrong. */
+float kneeCrossingLevelDb (float threshold, int ratioIndex, int step)
+{
+    const float widths[] = { 0.0f, 12.0f, 24.0f, 36.0f };
+    const float lowestDb = threshold - widths[ratioIndex] * 0.5f - 1.0f;
+    return lowestDb + (float) step * (widths[ratioIndex] * 0.5f + 1.2f) / (float) kneeCrossingSteps;
+}
+
 // Drives both engines block by block the way the chain does, with settings that wander
 // between blocks, and stops at the first sample where they differ.
 void expectIdenticalToReference (const Scenario& scenario)
 {
     SCOPED_TRACE (scenario.label);
-    ScopedFloatingPointMode mode;
-
-#if defined(__SSE__)
-    if (scenario.denormalsFlushedFromTheStart)
-        _mm_setcsr (_mm_getcsr() | 0x8040u);
-    else
-        ScopedFloatingPointMode::clearDenormalBits();
-#endif
-
-    const int numSamples = 48000 * 8;
-    const auto signal = veltraxon::test::makeVariedSignal (numSamples, 48000.0f, scenario.seed);
-
-    CompressorEngine engine;
-    ReferenceEngine reference;
-    std::mt19937 random (scenario.seed);
-
-    auto both = [&] (auto&& call) {
-        call (engine);
-        call (reference);
-    };
-
-    both ([] (auto& e) { e.setSampleRate (48000.0f); });
-    both ([] (auto& e) { e.setOutputGainDb (1.0f); });
+    ReferenceRun run (scenario.seed, scenario.denormalsFlushedFromTheStart);
 
     bool keyDetection = false;
     int position = 0;
     int block = 0;
 
-    while (position < numSamples)
+    while (position < run.numSamples)
     {
-        const int length = std::min (numSamples - position, 16 + (int) (random() % 1024));
-        const auto choice = random() % 16;
+        const int length = std::min (run.numSamples - position, 16 + (int) (run.random() % 1024));
+        const auto choice = run.random() % 16;
 
         if (choice == 0)
         {
             const float rates[] = { 44100.0f, 48000.0f, 96000.0f, 192000.0f, 352800.0f };
-            const float rate = rates[random() % 5];
-            both ([rate] (auto& e) { e.setSampleRate (rate); });
+            const float rate = rates[run.random() % 5];
+            run.both ([rate] (auto& e) { e.setSampleRate (rate); });
         }
 
-        const int ratioIndex = (int) (random() % 4);
-        const int attackIndex = (int) (random() % 6);
-        const int releaseIndex = (block % 3 == 0) ? 5 : (int) (random() % 6);
+        const int ratioIndex = (int) (run.random() % 4);
+        const int attackIndex = (int) (run.random() % 6);
+        const int releaseIndex = (block % 3 == 0) ? 5 : (int) (run.random() % 6);
         // Without flush-to-zero from the start, the first quarter runs with the prefilter off
         // so that the smoothers meet denormals.
-        const bool prefilterHeldOff = ! scenario.denormalsFlushedFromTheStart && position < numSamples / 4;
-        const int prefilterIndex = prefilterHeldOff ? 1 + (int) (random() % 5) : (choice == 1 ? (int) (random() % 6) : 0);
-        const float threshold = -60.0f + (float) (random() % 7000) * 0.01f;
+        const bool prefilterHeldOff = ! scenario.denormalsFlushedFromTheStart && position < run.numSamples / 4;
+        const int prefilterIndex = prefilterHeldOff ? 1 + (int) (run.random() % 5) : (choice == 1 ? (int) (run.random() % 6) : 0);
+        const float threshold = -60.0f + (float) (run.random() % 7000) * 0.01f;
 
         if (choice == 2)
             keyDetection = ! keyDetection;
 
-        both ([&] (auto& e) {
+        run.both ([&] (auto& e) {
             e.setRatioIndex (ratioIndex);
             e.setAttackIndex (attackIndex);
             e.setReleaseIndex (releaseIndex);
@@ -263,31 +304,31 @@ void expectIdenticalToReference (const Scenario& scenario)
 
         for (int i = position; i < position + length; ++i)
         {
-            float l = signal.left[(size_t) i], r = signal.right[(size_t) i];
+            float l = run.signal.left[(size_t) i], r = run.signal.right[(size_t) i];
             float refL = l, refR = r;
-            const float key = keyDetection ? signal.key[(size_t) i] : 0.0f;
+            const float key = keyDetection ? run.signal.key[(size_t) i] : 0.0f;
 
-            engine.setSidechainDetect (keyDetection);
-            reference.keyDetection = keyDetection;
+            run.engine.setSidechainDetect (keyDetection);
+            run.reference.keyDetection = keyDetection;
 
             if (scenario.mono)
             {
-                engine.processMono (&l, key);
-                reference.processMono (&refL, key);
+                run.engine.processMono (&l, key);
+                run.reference.processMono (&refL, key);
             }
             else
             {
-                engine.processStereo (&l, &r, key);
-                reference.processStereo (&refL, &refR, key);
+                run.engine.processStereo (&l, &r, key);
+                run.reference.processStereo (&refL, &refR, key);
             }
 
-            const bool same = bitsOf (l) == bitsOf (refL) && bitsOf (engine.getGainDb()) == bitsOf (reference.gain)
+            const bool same = bitsOf (l) == bitsOf (refL) && bitsOf (run.engine.getGainDb()) == bitsOf (run.reference.gain)
                               && (scenario.mono || bitsOf (r) == bitsOf (refR));
 
             if (! same)
             {
                 ADD_FAILURE() << "first difference at sample " << i << " (block " << block << "): left " << l << " vs " << refL
-                              << ", right " << r << " vs " << refR << ", gain " << engine.getGainDb() << " vs " << reference.gain;
+                              << ", right " << r << " vs " << refR << ", gain " << run.engine.getGainDb() << " vs " << run.reference.gain;
                 return;
             }
         }
@@ -323,15 +364,10 @@ TEST (CompressorEngineReference, MatchesTheStepByStepPathWhereTheLevelCrossesThe
         for (const int ratioIndex : { 0, 1, 3 })
         {
             SCOPED_TRACE ("threshold " + std::to_string (threshold) + ", ratio index " + std::to_string (ratioIndex));
-            CompressorEngine engine;
-            ReferenceEngine reference;
+            EnginePair pair;
+            auto& [engine, reference] = pair;
 
-            auto both = [&] (auto&& call) {
-                call (engine);
-                call (reference);
-            };
-
-            both ([&] (auto& e) {
+            pair.both ([&] (auto& e) {
                 e.setSampleRate (48000.0f);
                 e.setThreshold (threshold);
                 e.setRatioIndex (ratioIndex);
@@ -340,13 +376,10 @@ TEST (CompressorEngineReference, MatchesTheStepByStepPathWhereTheLevelCrossesThe
             });
 
             reference.keyDetection = true;
-            const float widths[] = { 0.0f, 12.0f, 24.0f, 36.0f };
-            const float lowestDb = threshold - widths[ratioIndex] * 0.5f - 1.0f;
-            const int steps = 40000;
 
-            for (int i = 0; i < steps; ++i)
+            for (int i = 0; i < kneeCrossingSteps; ++i)
             {
-                const float levelDb = lowestDb + (float) i * (widths[ratioIndex] * 0.5f + 1.2f) / (float) steps;
+                const float levelDb = kneeCrossingLevelDb (threshold, ratioIndex, i);
                 const float key = std::pow (10.0f, levelDb / 20.0f);
                 float l = 0.5f, r = -0.5f, refL = l, refR = r;
 
@@ -376,15 +409,10 @@ TEST (CompressorEngineReference, BlocksMatchTheStepByStepPathWhereTheLevelCrosse
         for (const int ratioIndex : { 0, 1, 2, 3 })
         {
             SCOPED_TRACE ("threshold " + std::to_string (threshold) + ", ratio index " + std::to_string (ratioIndex));
-            CompressorEngine engine;
-            ReferenceEngine reference;
+            EnginePair pair;
+            auto& [engine, reference] = pair;
 
-            auto both = [&] (auto&& call) {
-                call (engine);
-                call (reference);
-            };
-
-            both ([&] (auto& e) {
+            pair.both ([&] (auto& e) {
                 e.setSampleRate (48000.0f);
                 e.setThreshold (threshold);
                 e.setRatioIndex (ratioIndex);
@@ -395,13 +423,11 @@ TEST (CompressorEngineReference, BlocksMatchTheStepByStepPathWhereTheLevelCrosse
             engine.setSidechainDetect (true);
             reference.keyDetection = true;
 
-            const float widths[] = { 0.0f, 12.0f, 24.0f, 36.0f };
-            const float lowestDb = threshold - widths[ratioIndex] * 0.5f - 1.0f;
-            const int steps = 40000;
+            const int steps = kneeCrossingSteps;
             std::vector<float> keys ((size_t) steps), left ((size_t) steps, 0.5f), right ((size_t) steps, -0.5f);
 
             for (int i = 0; i < steps; ++i)
-                keys[(size_t) i] = std::pow (10.0f, (lowestDb + (float) i * (widths[ratioIndex] * 0.5f + 1.2f) / (float) steps) / 20.0f);
+                keys[(size_t) i] = std::pow (10.0f, kneeCrossingLevelDb (threshold, ratioIndex, i) / 20.0f);
 
             for (int start = 0; start < steps; start += 509)
                 engine.processStereoBlock (left.data() + start, right.data() + start, keys.data() + start, std::min (509, steps - start));
@@ -478,31 +504,9 @@ std::string firstStateDifference (const CompressorEngine& engine, const Referenc
 void expectBlocksIdenticalToReference (const BlockScenario& scenario)
 {
     SCOPED_TRACE (scenario.label);
-    ScopedFloatingPointMode mode;
-
-#if defined(__SSE__)
-    if (scenario.denormalsFlushedFromTheStart)
-        _mm_setcsr (_mm_getcsr() | 0x8040u);
-    else
-        ScopedFloatingPointMode::clearDenormalBits();
-#endif
-
-    const int numSamples = 48000 * 8;
-    const auto signal = veltraxon::test::makeVariedSignal (numSamples, 48000.0f, scenario.seed);
-
-    CompressorEngine engine;
-    ReferenceEngine reference;
-    std::mt19937 random (scenario.seed);
-
-    auto both = [&] (auto&& call) {
-        call (engine);
-        call (reference);
-    };
-
-    both ([] (auto& e) { e.setSampleRate (48000.0f); });
-    both ([] (auto& e) { e.setOutputGainDb (1.0f); });
+    ReferenceRun run (scenario.seed, scenario.denormalsFlushedFromTheStart);
     const int firstPrefilter = scenario.denormalsFlushedFromTheStart ? 0 : 2;
-    both ([firstPrefilter] (auto& e) { e.setPrefilter (firstPrefilter); });
+    run.both ([firstPrefilter] (auto& e) { e.setPrefilter (firstPrefilter); });
 
     bool keyDetection = false;
     int position = 0;
@@ -510,49 +514,49 @@ void expectBlocksIdenticalToReference (const BlockScenario& scenario)
     int block = 0;
     std::vector<float> left, right;
 
-    while (position < numSamples)
+    while (position < run.numSamples)
     {
         if (position >= nextChange)
         {
             // Mostly short stretches, now and then one long enough for every smoother to rest.
-            nextChange = position + (random() % 4 == 0 ? 20000 + (int) (random() % 20000) : 1 + (int) (random() % 3000));
-            const bool prefilterHeldOff = ! scenario.denormalsFlushedFromTheStart && position < numSamples / 4;
-            const auto pick = random();
+            nextChange = position + (run.random() % 4 == 0 ? 20000 + (int) (run.random() % 20000) : 1 + (int) (run.random() % 3000));
+            const bool prefilterHeldOff = ! scenario.denormalsFlushedFromTheStart && position < run.numSamples / 4;
+            const auto pick = run.random();
 
             if (pick % 2 == 0)
             {
-                const int index = (int) (random() % 4);
-                both ([index] (auto& e) { e.setRatioIndex (index); });
+                const int index = (int) (run.random() % 4);
+                run.both ([index] (auto& e) { e.setRatioIndex (index); });
             }
 
             if (pick % 3 == 0)
             {
-                const int index = (int) (random() % 6);
-                both ([index] (auto& e) { e.setAttackIndex (index); });
+                const int index = (int) (run.random() % 6);
+                run.both ([index] (auto& e) { e.setAttackIndex (index); });
             }
 
             if (pick % 5 < 2)
             {
-                const int index = (int) (random() % 6);
-                both ([index] (auto& e) { e.setReleaseIndex (index); });
+                const int index = (int) (run.random() % 6);
+                run.both ([index] (auto& e) { e.setReleaseIndex (index); });
             }
 
             if (pick % 7 < 3)
             {
-                const float threshold = -60.0f + (float) (random() % 7000) * 0.01f;
-                both ([threshold] (auto& e) { e.setThreshold (threshold); });
+                const float threshold = -60.0f + (float) (run.random() % 7000) * 0.01f;
+                run.both ([threshold] (auto& e) { e.setThreshold (threshold); });
             }
 
             if (pick % 11 == 0)
             {
-                const float outputDb = -12.0f + (float) (random() % 2400) * 0.01f;
-                both ([outputDb] (auto& e) { e.setOutputGainDb (outputDb); });
+                const float outputDb = -12.0f + (float) (run.random() % 2400) * 0.01f;
+                run.both ([outputDb] (auto& e) { e.setOutputGainDb (outputDb); });
             }
 
             if (pick % 13 < 3 || prefilterHeldOff)
             {
-                const int index = prefilterHeldOff ? 1 + (int) (random() % 5) : (random() % 3 == 0 ? (int) (random() % 6) : 0);
-                both ([index] (auto& e) { e.setPrefilter (index); });
+                const int index = prefilterHeldOff ? 1 + (int) (run.random() % 5) : (run.random() % 3 == 0 ? (int) (run.random() % 6) : 0);
+                run.both ([index] (auto& e) { e.setPrefilter (index); });
             }
 
             if (pick % 17 < 3)
@@ -561,30 +565,30 @@ void expectBlocksIdenticalToReference (const BlockScenario& scenario)
             if (pick % 29 == 0)
             {
                 const float rates[] = { 44100.0f, 48000.0f, 96000.0f, 192000.0f, 384000.0f };
-                const float rate = rates[random() % 5];
-                both ([rate] (auto& e) { e.setSampleRate (rate); });
+                const float rate = rates[run.random() % 5];
+                run.both ([rate] (auto& e) { e.setSampleRate (rate); });
             }
 
             if (pick % 31 == 0)
-                both ([] (auto& e) { e.reset(); });
+                run.both ([] (auto& e) { e.reset(); });
         }
 
         int length = scenario.blockSize;
 
         if (length == 0)
         {
-            const int sizes[] = { 1, 7, 512, 4096, 1 + (int) (random() % 700) };
-            length = sizes[random() % 5];
+            const int sizes[] = { 1, 7, 512, 4096, 1 + (int) (run.random() % 700) };
+            length = sizes[run.random() % 5];
         }
 
-        length = std::min (length, numSamples - position);
+        length = std::min (length, run.numSamples - position);
 
-        left.assign (signal.left.begin() + position, signal.left.begin() + position + length);
-        right.assign (signal.right.begin() + position, signal.right.begin() + position + length);
-        const float* key = keyDetection ? signal.key.data() + position : nullptr;
+        left.assign (run.signal.left.begin() + position, run.signal.left.begin() + position + length);
+        right.assign (run.signal.right.begin() + position, run.signal.right.begin() + position + length);
+        const float* key = keyDetection ? run.signal.key.data() + position : nullptr;
 
-        engine.setSidechainDetect (keyDetection);
-        reference.keyDetection = keyDetection;
+        run.engine.setSidechainDetect (keyDetection);
+        run.reference.keyDetection = keyDetection;
 
         // A host that leaves denormals on: each block starts without the bits, so a block that
         // failed to set them for its prefiltered samples would show.
@@ -592,9 +596,9 @@ void expectBlocksIdenticalToReference (const BlockScenario& scenario)
             ScopedFloatingPointMode::clearDenormalBits();
 
         if (scenario.mono)
-            engine.processMonoBlock (left.data(), key, length);
+            run.engine.processMonoBlock (left.data(), key, length);
         else
-            engine.processStereoBlock (left.data(), right.data(), key, length);
+            run.engine.processStereoBlock (left.data(), right.data(), key, length);
 
         const auto engineModeBits = ScopedFloatingPointMode::denormalBits();
 
@@ -603,14 +607,14 @@ void expectBlocksIdenticalToReference (const BlockScenario& scenario)
 
         for (int i = 0; i < length; ++i)
         {
-            float refL = signal.left[(size_t) (position + i)];
-            float refR = signal.right[(size_t) (position + i)];
+            float refL = run.signal.left[(size_t) (position + i)];
+            float refR = run.signal.right[(size_t) (position + i)];
             const float keyValue = keyDetection ? key[i] : 0.0f;
 
             if (scenario.mono)
-                reference.processMono (&refL, keyValue);
+                run.reference.processMono (&refL, keyValue);
             else
-                reference.processStereo (&refL, &refR, keyValue);
+                run.reference.processStereo (&refL, &refR, keyValue);
 
             const bool same = bitsOf (left[(size_t) i]) == bitsOf (refL) && (scenario.mono || bitsOf (right[(size_t) i]) == bitsOf (refR));
 
@@ -622,7 +626,7 @@ void expectBlocksIdenticalToReference (const BlockScenario& scenario)
             }
         }
 
-        const auto difference = firstStateDifference (engine, reference);
+        const auto difference = firstStateDifference (run.engine, run.reference);
 
         if (! difference.empty() || engineModeBits != ScopedFloatingPointMode::denormalBits())
         {

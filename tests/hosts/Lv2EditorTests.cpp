@@ -9,8 +9,7 @@
 // JUCE comes before the X11 headers, whose macros clash with its names.
 #include "vst3host/Vst3Host.h"
 
-#include "support/CommonSettingsGuard.h"
-#include "support/XErrorTolerance.h"
+#include "support/OnScreenEditorTest.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -28,8 +27,8 @@
 
 using veltraxon::hosts::settle;
 using veltraxon::test::CommonSettingsGuard;
+using veltraxon::test::OnScreenEditorTest;
 using veltraxon::test::otherXErrors;
-using veltraxon::test::tolerateMissingWindowManagerAtoms;
 
 namespace
 {
@@ -46,17 +45,15 @@ struct UridMap
     LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle self, const char* uri) { return static_cast<UridMap*> (self)->map (uri); } };
 };
 
-class Lv2Editor : public testing::Test
+class Lv2Editor : public OnScreenEditorTest
 {
 protected:
     void SetUp() override
     {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display; ctest runs these under xvfb-run";
+        OnScreenEditorTest::SetUp();
 
-        tolerateMissingWindowManagerAtoms();
-        otherXErrors() = 0;
-        CommonSettingsGuard::removeSettingsFiles();
+        if (IsSkipped())
+            return;
 
         library = dlopen (VELTRAXON_LV2_BINARY, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE (library, nullptr) << dlerror();
@@ -153,7 +150,6 @@ protected:
         }
     }
 
-    CommonSettingsGuard settingsGuard;
     UridMap urids;
     int32_t maxBlock = 512;
     void* library = nullptr;

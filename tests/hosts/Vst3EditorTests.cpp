@@ -8,15 +8,14 @@
 // JUCE comes before the X11 headers, whose macros clash with its names.
 #include "vst3host/Vst3Host.h"
 
-#include "support/CommonSettingsGuard.h"
-#include "support/XErrorTolerance.h"
+#include "support/OnScreenEditorTest.h"
 
 #include <cstdlib>
 
 using namespace veltraxon::hosts;
 using veltraxon::test::CommonSettingsGuard;
+using veltraxon::test::OnScreenEditorTest;
 using veltraxon::test::otherXErrors;
-using veltraxon::test::tolerateMissingWindowManagerAtoms;
 
 namespace
 {
@@ -32,17 +31,15 @@ double storedRatio()
     return -1.0;
 }
 
-class Vst3Editor : public testing::Test
+class Vst3Editor : public OnScreenEditorTest
 {
 protected:
     void SetUp() override
     {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display; ctest runs these under xvfb-run";
+        OnScreenEditorTest::SetUp();
 
-        tolerateMissingWindowManagerAtoms();
-        otherXErrors() = 0;
-        CommonSettingsGuard::removeSettingsFiles();
+        if (IsSkipped())
+            return;
 
         juce::String error;
         plugin = loadVst3 (juce::File (VELTRAXON_VST3_BUNDLE), 44100.0, 512, error);
@@ -87,7 +84,6 @@ protected:
         settle (100);
     }
 
-    CommonSettingsGuard settingsGuard;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> window;
 };

@@ -14,6 +14,16 @@ namespace
 {
 // Keeps the compiler from leaving out allocations whose result nobody reads.
 void* volatile sink = nullptr;
+
+/** Processes a fresh copy of the programme in the block; returns how many allocations that made. */
+long allocationsProcessing (TestHost& host, juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& programme)
+{
+    block.makeCopyOf (programme, true);
+
+    ScopedAllocationCounter counter;
+    host.processBlock (block);
+    return counter.getCount();
+}
 } // namespace
 
 TEST (AllocationCounter, CountsNewAndMallocOnItsOwnThreadOnlyAndOnlyInsideItsScope)
@@ -108,11 +118,7 @@ TEST (RealTimeSafety, ProcessingAllocatesNothingOnceRunningWhateverTheSettings)
             host.setParameter (ParameterIds::wetDry, (float) (i % 3) * 40.0f);
             host.setParameter (ParameterIds::inputGain, (float) (i % 4) * -3.0f);
             host.setParameter (ParameterIds::ratio, (float) (1 + i % 4));
-            block.makeCopyOf (programme, true);
-
-            ScopedAllocationCounter counter;
-            host.processBlock (block);
-            allocations += counter.getCount();
+            allocations += allocationsProcessing (host, block, programme);
         }
 
         EXPECT_EQ (allocations, 0);
@@ -150,11 +156,7 @@ TEST (RealTimeSafety, TheKeyResumingAfterALongRestAllocatesNothing)
             host.setParameter (ParameterIds::sideChain, resting ? 0.0f : 1.0f);
             host.setParameter (ParameterIds::freq, (float) (1 + (i / 50) % 5));
             host.setParameter (ParameterIds::oversampling, (float) ((i / 120) % 4));
-            block.makeCopyOf (programme, true);
-
-            ScopedAllocationCounter counter;
-            host.processBlock (block);
-            allocations += counter.getCount();
+            allocations += allocationsProcessing (host, block, programme);
         }
 
         EXPECT_EQ (allocations, 0);
@@ -166,16 +168,13 @@ TEST (RealTimeSafety, SwitchingTheOversamplingFactorAllocatesNothingEither)
 {
     TestHost host;
     const auto programme = sineSignal (2, 256, 44100.0, 700.0, 0.8f);
+    auto block = programme;
     long allocations = 0;
 
     for (int i = 0; i < 24; ++i)
     {
         host.setParameter (ParameterIds::oversampling, (float) ((i * 7) % 4));
-        auto block = programme;
-
-        ScopedAllocationCounter counter;
-        host.processBlock (block);
-        allocations += counter.getCount();
+        allocations += allocationsProcessing (host, block, programme);
     }
 
     EXPECT_EQ (allocations, 0);
