@@ -1,5 +1,59 @@
 #include "GuardedValueTreeState.h"
 
+/** Copies pending parameter values into the tree on the message thread, for as long as its
+    owner is there: the owner signs off under ownerLock, so no pass is under way once it has. */
+class GuardedValueTreeState::PendingValueCopier final : public juce::Timer
+{
+public:
+    explicit PendingValueCopier (GuardedValueTreeState& ownerToServe)
+        : owner (&ownerToServe)
+    {
+    }
+
+    void signOff()
+    {
+        stopTimer();
+        const juce::ScopedLock scope (ownerLock);
+        owner = nullptr;
+    }
+
+    void timerCallback() override
+    {
+        const juce::ScopedLock scope (ownerLock);
+
+        if (owner != nullptr)
+            owner->flushPendingValues();
+    }
+
+private:
+    juce::CriticalSection ownerLock;
+    GuardedValueTreeState* owner;
+};
+
+GuardedValueTreeState::GuardedValueTreeState (juce::AudioProcessor& processorToConnectTo,
+                                              juce::UndoManager* undoManagerToUse,
+                                              const juce::Identifier& valueTreeType,
+                                              ParameterLayout parameterLayout)
+    : juce::AudioProcessorValueTreeState (processorToConnectTo, undoManagerToUse, valueTreeType, std::move (parameterLayout))
+    , copier (std::make_shared<PendingValueCopier> (*this))
+{
+    // The framework's timer is a private base; a C-style cast is the one way to stop it.
+    ((juce::Timer*) this)->stopTimer();
+    copier->startTimer (100);
+}
+
+GuardedValueTreeState::~GuardedValueTreeState()
+{
+    copier->signOff();
+
+    // The message thread may already have picked the copier for a timer pass that has not
+    // begun yet: off that thread, the copier goes only once the message thread gets to it.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager != nullptr && ! messageManager->isThisTheMessageThread())
+        juce::MessageManager::callAsync ([lastReference = std::move (copier)] {});
+}
+
 const juce::CriticalSection& GuardedValueTreeState::lockOf (const juce::AudioProcessorValueTreeState& parameters)
 {
     if (const auto* guarded = dynamic_cast<const GuardedValueTreeState*> (&parameters))
@@ -47,9 +101,4 @@ void GuardedValueTreeState::flushPendingValues()
 
     // The framework's copy flushes pending values into the tree first; the copy itself goes.
     copyState();
-}
-
-void GuardedValueTreeState::timerCallback()
-{
-    flushPendingValues();
 }

@@ -10,11 +10,20 @@
     and write the parameters' current values into the copy, never into the tree. The value-tree
     state's own timer copies parameter values into the tree under the lock too. The audio thread
     never touches the tree: it reads the parameters' atomics only, so the lock never reaches it.
+
+    Hosts may delete the processor on a thread of their own while the message thread runs that
+    timer, so the timer is a separate object that outlives this one until the message thread lets
+    it go.
 */
 class GuardedValueTreeState : public juce::AudioProcessorValueTreeState
 {
 public:
-    using juce::AudioProcessorValueTreeState::AudioProcessorValueTreeState;
+    GuardedValueTreeState (juce::AudioProcessor& processorToConnectTo,
+                           juce::UndoManager* undoManagerToUse,
+                           const juce::Identifier& valueTreeType,
+                           ParameterLayout parameterLayout);
+
+    ~GuardedValueTreeState() override;
 
     /** The lock held around every read, change and replacement of `state`. */
     const juce::CriticalSection& getTreeLock() const noexcept { return treeLock; }
@@ -30,10 +39,13 @@ public:
 
 private:
     // Replaces the framework's pass, which holds only the framework's own lock while it writes
-    // into the tree and tells the tree's listeners.
-    void timerCallback() override;
+    // into the tree and tells the tree's listeners; the framework's own timer stays stopped.
+    void timerCallback() override {}
+
+    class PendingValueCopier;
 
     juce::CriticalSection treeLock;
+    std::shared_ptr<PendingValueCopier> copier;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuardedValueTreeState)
 };

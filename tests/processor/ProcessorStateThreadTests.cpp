@@ -136,3 +136,30 @@ TEST (ProcessorStateThreads, AValidatorThreadWithNoMessageLoopSeesEverySetAtOnce
     EXPECT_EQ (valuesNotRestored.load(), 0);
     EXPECT_EQ (statesNotKept.load(), 0);
 }
+
+// Hosts such as the LV2 wrapper's delete the processor on a thread of their own while the
+// message thread runs the value-tree state's timer; the deletion must not meet a pass under way.
+TEST (ProcessorStateThreads, AProcessorDeletedOnAHostThreadWhileTheMessageThreadRunsItsTimer)
+{
+    std::atomic<bool> finished { false };
+
+    std::thread host ([&finished] {
+        for (int i = 0; i < 40; ++i)
+        {
+            auto processor = std::make_unique<DovuvaruvAudioProcessor>();
+
+            // A pending value gives the timer a pass to run; the deletions fall across its period.
+            processor->getParameters()[0]->setValueNotifyingHost ((float) (i % 10) / 10.0f);
+            std::this_thread::sleep_for (std::chrono::milliseconds ((i % 8) * 15));
+            processor.reset();
+        }
+
+        finished = true;
+    });
+
+    while (! finished)
+        TestHost::pumpMessages (5);
+
+    host.join();
+    TestHost::pumpMessages (20);
+}
