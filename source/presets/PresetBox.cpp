@@ -67,8 +67,7 @@ void PresetBox::saveClicked()
 
     // A knob moved a moment ago marks the preset modified now rather than at the value-tree
     // state's next timer pass, so a later pass cannot mark the saved preset modified.
-    if (auto* guarded = dynamic_cast<GuardedValueTreeState*> (&manager.valueTreeState))
-        guarded->flushPendingValues();
+    manager.valueTreeState.flushPendingValues();
 
     const auto savedFile = manager.savePreset (this, juce::File());
 

@@ -6,12 +6,12 @@
 #include "PresetFiles.h"
 
 ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorToUse,
-                                                juce::AudioProcessorValueTreeState& stateToUse,
+                                                GuardedValueTreeState& stateToUse,
                                                 const juce::File& presetFolder,
                                                 const juce::String& extension)
     : processor (processorToUse)
     , valueTreeState (stateToUse)
-    , treeLock (GuardedValueTreeState::lockOf (stateToUse))
+    , treeLock (stateToUse.getTreeLock())
     , presetDirectory (presetFolder)
     , presetFileExtension (extension)
 {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class GuardedValueTreeState;
 class PresetBox;
 
 /** The preset folder of one processor: writes the "Default" preset, keeps the current preset's
@@ -13,7 +14,7 @@ class ProcessorPresetManager
 {
 public:
     ProcessorPresetManager (juce::AudioProcessor& processorToUse,
-                            juce::AudioProcessorValueTreeState& stateToUse,
+                            GuardedValueTreeState& stateToUse,
                             const juce::File& presetFolder,
                             const juce::String& extension);
 
@@ -52,9 +53,9 @@ public:
     static constexpr juce::int64 maximumPresetFileSize = 1 << 20;
 
     juce::AudioProcessor& processor;
-    juce::AudioProcessorValueTreeState& valueTreeState;
+    GuardedValueTreeState& valueTreeState;
 
-    /** Held around every read, change and replacement of the state's tree (GuardedValueTreeState). */
+    /** The state's tree lock, held around every read, change and replacement of its tree. */
     const juce::CriticalSection& treeLock;
 
     const juce::Identifier modifiedProperty { "Preset_Has_Been_Modified" };

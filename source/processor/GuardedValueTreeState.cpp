@@ -54,16 +54,6 @@ GuardedValueTreeState::~GuardedValueTreeState()
         juce::MessageManager::callAsync ([lastReference = std::move (copier)] {});
 }
 
-const juce::CriticalSection& GuardedValueTreeState::lockOf (const juce::AudioProcessorValueTreeState& parameters)
-{
-    if (const auto* guarded = dynamic_cast<const GuardedValueTreeState*> (&parameters))
-        return guarded->treeLock;
-
-    // Every processor makes a guarded state; anything else shares one lock.
-    static juce::CriticalSection sharedLock;
-    return sharedLock;
-}
-
 juce::ValueTree GuardedValueTreeState::copyWithCurrentValues() const
 {
     static const juce::Identifier idProperty ("id");

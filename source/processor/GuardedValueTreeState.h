@@ -28,9 +28,6 @@ public:
     /** The lock held around every read, change and replacement of `state`. */
     const juce::CriticalSection& getTreeLock() const noexcept { return treeLock; }
 
-    /** The lock that guards the given value-tree state's tree. */
-    static const juce::CriticalSection& lockOf (const juce::AudioProcessorValueTreeState& parameters);
-
     /** A copy of the tree that holds every parameter's current value; the tree itself stays as it is. */
     juce::ValueTree copyWithCurrentValues() const;
 
