@@ -1,11 +1,8 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include "support/TemporaryHome.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
+#include <juce_events/juce_events.h>
 
 namespace veltraxon::benchmarks
 {
@@ -14,35 +11,10 @@ struct BenchmarkEnvironment
 {
     static void ensure()
     {
-        // Never torn down: the framework must not be shut down by a static destructor.
-        static const auto* environment = new BenchmarkEnvironment();
-        juce::ignoreUnused (environment);
+        // The home folder goes at exit; the framework is never torn down, as a static destructor must not shut it down.
+        static const test::TemporaryHome home;
+        static const auto* juceInit = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (home, juceInit);
     }
-
-private:
-    BenchmarkEnvironment()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltraxon-benchmark-XXXXXX").string();
-
-        if (mkdtemp (pattern.data()) != nullptr)
-        {
-            home() = pattern;
-            setenv ("HOME", pattern.c_str(), 1);
-            std::atexit ([] {
-                std::error_code ignored;
-                std::filesystem::remove_all (home(), ignored);
-            });
-        }
-
-        juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-
-    static std::string& home()
-    {
-        static std::string path;
-        return path;
-    }
-
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInit;
 };
 } // namespace veltraxon::benchmarks

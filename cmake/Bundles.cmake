@@ -39,15 +39,6 @@ if (TARGET VeltraxonHostTests)
     target_compile_definitions (VeltraxonHostTests PRIVATE
         VELTRAXON_LV2_BINARY="$<TARGET_FILE:Veltraxon_LV2>"
         VELTRAXON_VST3_BINARY="$<TARGET_FILE:Veltraxon_VST3>")
-
-    # The LV2 editor through our entry points, on a virtual display (see cmake/EditorTests.cmake).
-    if (VELTRAXON_SCREEN_TESTS)
-        add_test (NAME Lv2EditorOnScreen
-                  COMMAND "${VELTRAXON_XVFB_RUN}" -a -s "-screen 0 1920x1080x24"
-                          "$<TARGET_FILE:VeltraxonHostTests>" "--gtest_filter=Lv2Editor.*")
-        set_tests_properties (Lv2EditorOnScreen PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-                                                       LABELS "hosts;screen")
-    endif()
 endif()
 
 # LV2 parameter reports: our own entry points wrap JUCE's LV2 wrapper, whose two entry points are

@@ -8,8 +8,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     liblilv-dev lv2-dev libsndfile1-dev
     libpng-dev
-    xvfb x11-utils imagemagick
-    fonts-dejavu-core ccache clang-format-14
+    xvfb xauth x11-utils imagemagick
+    fonts-dejavu-core ccache clang-format-14 git
 )
 
 missing=()
