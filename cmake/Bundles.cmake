@@ -14,15 +14,6 @@ set_target_properties (veltraxon_engine veltraxon_artwork PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
 
-set (VELTRAXON_LV2_EXPORTS "${PROJECT_SOURCE_DIR}/cmake/exports/lv2.map")
-set (VELTRAXON_VST3_EXPORTS "${PROJECT_SOURCE_DIR}/cmake/exports/vst3.map")
-
-target_link_options (Veltraxon_LV2 PRIVATE "LINKER:--version-script=${VELTRAXON_LV2_EXPORTS}")
-set_property (TARGET Veltraxon_LV2 APPEND PROPERTY LINK_DEPENDS "${VELTRAXON_LV2_EXPORTS}")
-
-target_link_options (Veltraxon_VST3 PRIVATE "LINKER:--version-script=${VELTRAXON_VST3_EXPORTS}")
-set_property (TARGET Veltraxon_VST3 APPEND PROPERTY LINK_DEPENDS "${VELTRAXON_VST3_EXPORTS}")
-
 add_executable (veltraxon-mend-lv2-turtle "${PROJECT_SOURCE_DIR}/tools/lv2bundle/MendLv2Turtle.cpp")
 target_link_libraries (veltraxon-mend-lv2-turtle PRIVATE veltraxon_warnings)
 add_dependencies (Veltraxon_LV2 veltraxon-mend-lv2-turtle)
@@ -40,6 +31,21 @@ if (TARGET VeltraxonHostTests)
         VELTRAXON_LV2_BINARY="$<TARGET_FILE:Veltraxon_LV2>"
         VELTRAXON_VST3_BINARY="$<TARGET_FILE:Veltraxon_VST3>")
 endif()
+
+# What follows relies on the GNU linker's version scripts and symbol wrapping, as on Linux, where the
+# bundles are built and tested; elsewhere the formats keep JUCE's own entry points.
+if (NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    return()
+endif()
+
+set (VELTRAXON_LV2_EXPORTS "${PROJECT_SOURCE_DIR}/cmake/exports/lv2.map")
+set (VELTRAXON_VST3_EXPORTS "${PROJECT_SOURCE_DIR}/cmake/exports/vst3.map")
+
+target_link_options (Veltraxon_LV2 PRIVATE "LINKER:--version-script=${VELTRAXON_LV2_EXPORTS}")
+set_property (TARGET Veltraxon_LV2 APPEND PROPERTY LINK_DEPENDS "${VELTRAXON_LV2_EXPORTS}")
+
+target_link_options (Veltraxon_VST3 PRIVATE "LINKER:--version-script=${VELTRAXON_VST3_EXPORTS}")
+set_property (TARGET Veltraxon_VST3 APPEND PROPERTY LINK_DEPENDS "${VELTRAXON_VST3_EXPORTS}")
 
 # LV2 parameter reports: our own entry points wrap JUCE's LV2 wrapper, whose two entry points are
 # renamed while it compiles (its sources stay as they are), and find the processor that JUCE's

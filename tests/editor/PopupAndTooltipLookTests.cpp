@@ -152,7 +152,9 @@ TEST (PresetLookAndFeel, DrawsASeparatorAsOneFaintLineAcrossTheMiddleOfItsArea)
         EXPECT_EQ (inkBounds (image), c.line);
 
         if (! c.line.isEmpty())
+        {
             EXPECT_TRUE (allPixelsAre (image, c.line, juce::Colour (0x4cffffff)));
+        }
     }
 }
 
