@@ -50,9 +50,9 @@ struct SaturationTable
 
 //==============================================================================
 /** The key high-pass: the framework's ladder filter (juce::dsp::LadderFilter) in its 24 dB
-    high-pass mode, for channel 0 only, worked inline one sample at a time so that the chain
-    can interleave it with the engine. Each sample comes out bit for bit as the framework's
-    filter gives it: the same saturation table, glides, drive and arithmetic in the same order.
+    high-pass mode, for channel 0 only, worked inline with no heap. Each sample comes out bit
+    for bit as the framework's filter gives it: the same saturation table, glides, drive and
+    arithmetic in the same order.
 */
 class KeyFilter
 {
@@ -166,16 +166,6 @@ public:
     /** Filters the next sample. */
     forcedinline float processNextSample (float input) noexcept
     {
-        beginNextSample (input);
-        return finishSample();
-    }
-
-    /** The first half of the next sample: the glides, the saturated input and feedback. Split
-        from the second half so that a caller can put other work between the two, and the
-        filter's long chain of dependent arithmetic does not hold everything else up.
-    */
-    forcedinline void beginNextSample (float input) noexcept
-    {
         a1 = cutoffTransform.getNextValue();
         const auto resonance = scaledResonance.getNextValue();
 
@@ -198,13 +188,7 @@ public:
         // No table entry is a zero, so the saturated feedback is never -0, and leaving the
         // subtraction out cannot change a single bit.
         const auto dx = gain * saturation (drive * input);
-        pendingA = dx + feedback * (gain2 * saturation (drive2 * state[4]));
-    }
-
-    /** The second half: the four stages. Returns the filtered sample. */
-    forcedinline float finishSample() noexcept
-    {
-        const auto a = pendingA;
+        const auto a = dx + feedback * (gain2 * saturation (drive2 * state[4]));
         const auto b = b1 * state[0] + a1 * state[1] + b0 * a;
         const auto c = b1 * state[1] + a1 * state[2] + b0 * b;
         const auto d = b1 * state[2] + a1 * state[3] + b0 * c;
@@ -219,8 +203,7 @@ private:
     // lives in locals: the same arithmetic in the same order as processNextSample.
     void processResting (const float* in, float* out, int numSamples) noexcept
     {
-        beginNextSample (in[0]);
-        out[0] = finishSample();
+        out[0] = processNextSample (in[0]);
 
         const auto k1 = a1, k0 = b0, kb = b1, fb = feedback;
         auto s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3], s4 = state[4];
@@ -267,7 +250,7 @@ private:
     float drive = 0.0f, drive2 = 0.0f, gain = 0.0f, gain2 = 0.0f;
     std::array<float, 5> mix { 1.0f, -4.0f, 6.0f, -4.0f, 1.0f };
     std::array<float, 5> state {};
-    float a1 = 0.0f, lastA1 = std::numeric_limits<float>::quiet_NaN(), b0 = 0.0f, b1 = 0.0f, pendingA = 0.0f;
+    float a1 = 0.0f, lastA1 = std::numeric_limits<float>::quiet_NaN(), b0 = 0.0f, b1 = 0.0f;
     float lastResonance = std::numeric_limits<float>::quiet_NaN(), feedback = 0.0f;
 
     juce::SmoothedValue<float> cutoffTransform, scaledResonance;

@@ -10,6 +10,17 @@ float singlePrecisionW0 (float frequency, float sampleRate) noexcept
 }
 
 constexpr double twoPi = 6.283185307179586476925;
+
+// The shelves' sqrt ((A + 1/A) (1/S - 1) + 2) in double, S the slope that q stands for:
+// twice alpha over sin w0 in the direct form, and 1 / Q of the state-variable section.
+double exactShelfSlopeTerm (double A, double q) noexcept
+{
+    const double halfLn2 = std::log (2.0) * 0.5;
+    const double h = std::sinh (halfLn2 / (((q - 0.2) / 11.8) * 1.2 + 0.3));
+    const double aPlusInverse = A + 1.0 / A;
+    const double slope = 1.0 / ((((2.0 * h) * (2.0 * h) - 2.0) / aPlusInverse) + 1.0);
+    return std::sqrt (aPlusInverse * (1.0 / slope - 1.0) + 2.0);
+}
 } // namespace
 
 std::array<float, 6> makeBiquadCoefficients (int type, float frequency, float q, float gainDb, float sampleRate) noexcept
@@ -102,10 +113,7 @@ std::array<double, 6> makeExactBiquadCoefficients (int type, double frequency, d
     if (type == biquadLowShelf || type == biquadHighShelf)
     {
         const double A = std::pow (10.0, gainDb / 40.0);
-        const double h = std::sinh (halfLn2 / (((q - 0.2) / 11.8) * 1.2 + 0.3));
-        const double aPlusInverse = A + 1.0 / A;
-        const double slope = 1.0 / ((((2.0 * h) * (2.0 * h) - 2.0) / aPlusInverse) + 1.0);
-        const double alpha = sn * 0.5 * std::sqrt (aPlusInverse * (1.0 / slope - 1.0) + 2.0);
+        const double alpha = sn * 0.5 * exactShelfSlopeTerm (A, q);
         const double beta = 2.0 * std::sqrt (A) * alpha;
 
         if (type == biquadLowShelf)
@@ -217,10 +225,7 @@ BiquadDesign designBiquad (int type, float frequency, float q, float gainDb, flo
     else if (type == biquadLowShelf || type == biquadHighShelf)
     {
         const double A = std::pow (10.0, (double) gainDb / 40.0);
-        const double h = std::sinh (halfLn2 / ((((double) q - 0.2) / 11.8) * 1.2 + 0.3));
-        const double aPlusInverse = A + 1.0 / A;
-        const double slope = 1.0 / ((((2.0 * h) * (2.0 * h) - 2.0) / aPlusInverse) + 1.0);
-        k = std::sqrt (aPlusInverse * (1.0 / slope - 1.0) + 2.0);
+        k = exactShelfSlopeTerm (A, (double) q);
 
         if (type == biquadLowShelf)
         {

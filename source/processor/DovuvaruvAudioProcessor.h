@@ -80,8 +80,6 @@ private:
     std::unique_ptr<GuardedValueTreeState> valueTreeState;
     std::unique_ptr<ProcessorPresetManager> presetManager;
 
-    int currentOversamplingIndex = -1;
-
     // What the last prepareToPlay set up; a block size of 0 means not prepared.
     int preparedBlockSize = 0;
     int preparedChannels = 0;

@@ -26,8 +26,7 @@ void DovuvaruvAudioProcessor::prepareToPlay (double sampleRate, int maximumBlock
     const auto numChannels = juce::jlimit (1, 2, getTotalNumOutputChannels());
     const auto blockSize = juce::jmax (1, maximumBlockSize);
 
-    currentOversamplingIndex = oversamplingIndexFrom (oversamplingParameter->load());
-    chain.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels }, currentOversamplingIndex);
+    chain.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels }, oversamplingIndexFrom (oversamplingParameter->load()));
     setLatencySamples (chain.getLatencySamples());
 
     preparedBlockSize = blockSize;
@@ -43,7 +42,6 @@ void DovuvaruvAudioProcessor::applyOversamplingChoice (int index)
 {
     chain.setOversamplingIndex (index);
     setLatencySamples (chain.getLatencySamples());
-    currentOversamplingIndex = index;
 }
 
 //==============================================================================
@@ -70,7 +68,7 @@ void DovuvaruvAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     {
         const auto settings = readSettings();
 
-        if (settings.oversamplingIndex != currentOversamplingIndex)
+        if (settings.oversamplingIndex != chain.getOversamplingIndex())
             applyOversamplingChoice (settings.oversamplingIndex);
 
         float* slice[2] {};

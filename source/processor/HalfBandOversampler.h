@@ -112,59 +112,9 @@ private:
         void reset() noexcept;
         void snapToZero() noexcept;
 
+        // Per sample, for any design; the blocks run the framework's own designs through LocalUp
+        // and LocalDown, with the same arithmetic in the same order.
         void up (Lanes x, Lanes& even, Lanes& odd) noexcept
-        {
-            // The framework's designs come in a few fixed sizes; those are unrolled.
-            if (upDirect == 4 && upSections == 7)
-                upFixed<4, 7> (x, even, odd);
-            else if (upDirect == 3 && upSections == 5)
-                upFixed<3, 5> (x, even, odd);
-            else if (upDirect == 2 && upSections == 4)
-                upFixed<2, 4> (x, even, odd);
-            else
-                upAny (x, even, odd);
-        }
-
-        Lanes down (Lanes even, Lanes odd) noexcept
-        {
-            if (downDirect == 3 && downSections == 6)
-                return downFixed<3, 6> (even, odd);
-
-            if (downDirect == 2 && downSections == 4)
-                return downFixed<2, 4> (even, odd);
-
-            if (downDirect == 2 && downSections == 3)
-                return downFixed<2, 3> (even, odd);
-
-            return downAny (even, odd);
-        }
-
-        // One allpass section of a path, as the framework works it.
-        static Lanes section (Lanes input, Lanes alpha, Lanes& state) noexcept
-        {
-            const auto output = alpha * input + state;
-            state = input - alpha * output;
-            return output;
-        }
-
-        template <int direct, int total>
-        void upFixed (Lanes x, Lanes& even, Lanes& odd) noexcept
-        {
-            auto input = x;
-
-            for (int n = 0; n < direct; ++n)
-                input = section (input, upAlpha[(size_t) n], upState[(size_t) n]);
-
-            even = input;
-            input = x;
-
-            for (int n = direct; n < total; ++n)
-                input = section (input, upAlpha[(size_t) n], upState[(size_t) n]);
-
-            odd = input;
-        }
-
-        void upAny (Lanes x, Lanes& even, Lanes& odd) noexcept
         {
             auto input = x;
 
@@ -180,26 +130,7 @@ private:
             odd = input;
         }
 
-        template <int direct, int total>
-        Lanes downFixed (Lanes even, Lanes odd) noexcept
-        {
-            auto input = even;
-
-            for (int n = 0; n < direct; ++n)
-                input = section (input, downAlpha[(size_t) n], downState[(size_t) n]);
-
-            const auto directOut = input;
-            input = odd;
-
-            for (int n = direct; n < total; ++n)
-                input = section (input, downAlpha[(size_t) n], downState[(size_t) n]);
-
-            const auto result = (delay + directOut) * half;
-            delay = input;
-            return result;
-        }
-
-        Lanes downAny (Lanes even, Lanes odd) noexcept
+        Lanes down (Lanes even, Lanes odd) noexcept
         {
             auto input = even;
 
@@ -215,6 +146,14 @@ private:
             const auto result = (delay + directOut) * half;
             delay = input;
             return result;
+        }
+
+        // One allpass section of a path, as the framework works it.
+        static Lanes section (Lanes input, Lanes alpha, Lanes& state) noexcept
+        {
+            const auto output = alpha * input + state;
+            state = input - alpha * output;
+            return output;
         }
 
         std::array<Lanes, HalfBandStageDesign::maxSections> upAlpha {}, downAlpha {}, upState {}, downState {};

@@ -160,20 +160,97 @@ Run throughOurs (int exponent, const std::vector<int>& blockLengths)
     return run;
 }
 
+/** The same, a whole block at a time through upBlock and downBlock. */
 template <typename Lanes>
-void expectSameAsFramework (const char* label)
+Run throughOurBlocks (int exponent, const std::vector<int>& blockLengths)
+{
+    constexpr int numLanes = std::is_same_v<Lanes, float> ? 1 : 4;
+    std::vector<HalfBandOversampler<Lanes>> oversamplers (4 / numLanes);
+
+    for (auto& oversampler : oversamplers)
+        oversampler.setFactorExponent (exponent);
+
+    const int factor = 1 << exponent;
+    Run run;
+    run.up.resize (4);
+    run.down.resize (4);
+    int position = 0;
+
+    for (const auto length : blockLengths)
+    {
+        for (size_t o = 0; o < oversamplers.size(); ++o)
+        {
+            std::vector<Lanes> in ((size_t) length), up ((size_t) (length * factor)), down ((size_t) length);
+
+            for (int i = 0; i < length; ++i)
+            {
+                if constexpr (numLanes == 4)
+                    in[(size_t) i] = FourLanes::of (source (0, position + i), source (1, position + i), source (2, position + i), source (3, position + i));
+                else
+                    in[(size_t) i] = source ((int) o, position + i);
+            }
+
+            oversamplers[o].upBlock (in.data(), up.data(), length);
+
+            for (auto& sample : up)
+            {
+                float values[4] {};
+
+                if constexpr (numLanes == 4)
+                    sample.store (values);
+                else
+                    values[0] = sample;
+
+                for (int lane = 0; lane < numLanes; ++lane)
+                {
+                    const auto channel = (size_t) (numLanes == 4 ? lane : (int) o);
+                    run.up[channel].push_back (values[lane]);
+                    values[lane] = bend (values[lane], (int) channel);
+                }
+
+                if constexpr (numLanes == 4)
+                    sample = FourLanes::load (values);
+                else
+                    sample = values[0];
+            }
+
+            oversamplers[o].downBlock (up.data(), down.data(), length);
+            oversamplers[o].snapToZero();
+
+            for (const auto& sample : down)
+            {
+                float values[4] {};
+
+                if constexpr (numLanes == 4)
+                    sample.store (values);
+                else
+                    values[0] = sample;
+
+                for (int lane = 0; lane < numLanes; ++lane)
+                    run.down[(size_t) (numLanes == 4 ? lane : (int) o)].push_back (values[lane]);
+            }
+        }
+
+        position += length;
+    }
+
+    return run;
+}
+
+template <typename Lanes>
+void expectSameAsFramework (const char* label, bool inBlocks)
 {
     const std::vector<int> blockLengths { 64, 1, 0, 333, 512, 7, 512, 256, 512, 100 };
 
     for (int exponent = 1; exponent <= 3; ++exponent)
     {
-        SCOPED_TRACE (testing::Message() << label << ", " << (1 << exponent) << "x");
+        SCOPED_TRACE (testing::Message() << label << (inBlocks ? ", in blocks, " : ", per sample, ") << (1 << exponent) << "x");
 
         // As in the processor, denormals are flushed for the whole run.
         juce::ScopedNoDenormals noDenormals;
 
         const auto expected = throughFramework (exponent, blockLengths);
-        const auto actual = throughOurs<Lanes> (exponent, blockLengths);
+        const auto actual = inBlocks ? throughOurBlocks<Lanes> (exponent, blockLengths) : throughOurs<Lanes> (exponent, blockLengths);
 
         for (size_t channel = 0; channel < 4; ++channel)
         {
@@ -193,8 +270,11 @@ void expectSameAsFramework (const char* label)
 
 TEST (HalfBandOversampler, MatchesTheFrameworksOversamplerBitForBitInEveryLane)
 {
-    expectSameAsFramework<FourLanes> ("four lanes");
-    expectSameAsFramework<float> ("one channel each");
+    for (const auto inBlocks : { false, true })
+    {
+        expectSameAsFramework<FourLanes> ("four lanes", inBlocks);
+        expectSameAsFramework<float> ("one channel each", inBlocks);
+    }
 }
 
 TEST (HalfBandOversampler, ReportsTheFrameworksLatency)
