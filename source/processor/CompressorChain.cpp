@@ -415,6 +415,7 @@ void CompressorChain::recoverFromValuesThatAreNotNumbers (float* const* channels
 {
     // Something overflowed (an enormous input times the gains): every state it may have
     // reached starts again from silence, and the block is not passed on.
+    recoveries.store (recoveries.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     engine.reset();
 
     for (auto& oversampler : audioOversamplers)

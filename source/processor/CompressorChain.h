@@ -11,6 +11,7 @@
 #include "SignalChain.h"
 
 #include <array>
+#include <atomic>
 #include <limits>
 #include <vector>
 
@@ -80,6 +81,9 @@ public:
     */
     Display process (float* const* channels, int numChannels, int numSamples, const Settings& settings) noexcept;
 
+    /** Blocks whose output was not finite and was replaced by silence, since construction. */
+    int getRecoveryCount() const noexcept { return recoveries.load (std::memory_order_relaxed); }
+
 private:
     const SignalChain::FreqRow& applySettings (const Settings& s) noexcept;
     void copyInput (float* const* channels, int numChannels, int numSamples) noexcept;
@@ -129,4 +133,7 @@ private:
     // The engine steps last set, and whether its detector high-pass has been switched on.
     int appliedRatioIndex = -1, appliedAttackIndex = -1, appliedReleaseIndex = -1;
     bool prefilterApplied = false;
+
+    // Written only by the thread that processes; any thread may read it.
+    std::atomic<int> recoveries { 0 };
 };

@@ -22,6 +22,14 @@ struct EngineProbe
         return processor.compressor;
     }
 
+    /** Blocks of a processor's output that the chain replaced by silence because they were not finite. */
+    template <typename Processor>
+    static int chainRecoveriesOf (const Processor& processor) noexcept
+    {
+        static_assert (std::is_same_v<Processor, DovuvaruvAudioProcessor>);
+        return processor.chain.getRecoveryCount();
+    }
+
     /** The ratio set, 1 before any. */
     template <typename Engine>
     static float ratio (const Engine& e) noexcept
