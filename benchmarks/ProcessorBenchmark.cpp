@@ -1,8 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchmarkEnvironment.h"
+#include "ChainFilters.h"
 #include "DovuvaruvAudioProcessor.h"
-#include "KeyPath.h"
+#include "HalfBandOversampler.h"
 #include "ParameterIds.h"
 #include "support/StereoSignals.h"
 
@@ -87,30 +88,6 @@ void processorCost (benchmark::State& state)
     state.counters["ns_per_sample_per_channel"] = benchmark::Counter ((double) samples * 2.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["ns_per_pair"] = benchmark::Counter ((double) samples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime_factor"] = benchmark::Counter ((double) samples / sampleRate, benchmark::Counter::kIsRate);
-}
-
-// The one-time cost of SideChain coming on after the key has rested for longer than it keeps:
-// the replay of its record, at 8x, 48 kHz.
-void keyCatchUpCost (benchmark::State& state)
-{
-    constexpr int blockSize = 512;
-    const auto& input = programme();
-    const auto& row = SignalChain::getFreqRow (1.0f);
-    KeyPath key;
-    key.prepare (sampleRate, blockSize);
-
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-
-        for (int block = 0; block < 200; ++block)
-            key.process (input.left.data() + (size_t) block * blockSize, blockSize, row, 3, false);
-
-        state.ResumeTiming();
-        benchmark::DoNotOptimize (key.process (input.left.data(), blockSize, row, 3, true));
-    }
-
-    state.counters["replayed_samples"] = (double) key.getWindowSamples();
 }
 
 // Why the chain carries its own filters: the same work through the framework's objects and
@@ -225,6 +202,5 @@ BENCHMARK (processorCost)
     ->Args ({ 2, 64, 0 })
     ->Args ({ 3, 64, 0 });
 
-BENCHMARK (keyCatchUpCost)->Unit (benchmark::kMicrosecond);
 BENCHMARK (oversampling8xUpAndDownCost)->ArgName ("ours")->Arg (0)->Arg (1)->Arg (2);
 BENCHMARK (keyLadderCost)->ArgName ("ours")->Arg (0)->Arg (1);

@@ -109,59 +109,8 @@ public:
             processResting (in + i, out + i, numSamples - i);
     }
 
-    /** Moves the glides on as numSamples samples would, without filtering anything. */
-    void advanceGlides (int numSamples) noexcept
-    {
-        for (int i = 0; i < numSamples && ! glidesAtRest(); ++i)
-        {
-            cutoffTransform.getNextValue();
-            scaledResonance.getNextValue();
-        }
-    }
-
     /** True while both glides stand on their targets. */
     bool glidesAtRest() const noexcept { return ! cutoffTransform.isSmoothing() && ! scaledResonance.isSmoothing(); }
-
-    /** Where the glides are heading: the transformed cutoff and the scaled resonance. */
-    float getCutoffTarget() const noexcept { return cutoffTransform.getTargetValue(); }
-    float getResonanceTarget() const noexcept { return scaledResonance.getTargetValue(); }
-
-    /** Everything that changes as the filter runs; copying it touches no heap. */
-    struct Memory
-    {
-        std::array<float, 5> state;
-        float a1, lastA1, b0, b1, lastResonance, feedback, cutoffHz;
-        juce::SmoothedValue<float> cutoffTransform, scaledResonance;
-    };
-
-    Memory getMemory() const noexcept
-    {
-        return { state, a1, lastA1, b0, b1, lastResonance, feedback, cutoffHz, cutoffTransform, scaledResonance };
-    }
-
-    void setMemory (const Memory& m) noexcept
-    {
-        state = m.state;
-        a1 = m.a1;
-        lastA1 = m.lastA1;
-        b0 = m.b0;
-        b1 = m.b1;
-        lastResonance = m.lastResonance;
-        feedback = m.feedback;
-        cutoffHz = m.cutoffHz;
-        cutoffTransform = m.cutoffTransform;
-        scaledResonance = m.scaledResonance;
-    }
-
-    /** A filter that has heard nothing, its glides resting on the given targets. */
-    Memory coldMemory (float cutoffTarget, float resonanceTarget) const noexcept
-    {
-        auto m = getMemory();
-        m.state.fill (0.0f);
-        m.cutoffTransform.setCurrentAndTargetValue (cutoffTarget);
-        m.scaledResonance.setCurrentAndTargetValue (resonanceTarget);
-        return m;
-    }
 
     /** Filters the next sample. */
     forcedinline float processNextSample (float input) noexcept

@@ -185,7 +185,7 @@ CompressorChain::Display CompressorChain::process (float* const* channels, int n
     copyInput (channels, numChannels, numSamples);
 
     // The key is channel 0 as it arrived, before any gain; only the detector ever hears it.
-    const auto* key = numChannels > 0 ? keyPath.process (channels[0], numSamples, freq, oversamplingIndex, settings.sideChain) : nullptr;
+    const auto* key = numChannels > 0 ? keyPath.process (channels[0], numSamples, freq, oversamplingIndex) : nullptr;
 
     applyGain (inputGain, juce::dsp::AudioBlock<float> (channels, (size_t) numChannels, (size_t) numSamples));
 
@@ -200,6 +200,7 @@ CompressorChain::Display CompressorChain::process (float* const* channels, int n
     {
         engine.setSidechainDetect (settings.sideChain);
 
+        // With SideChain off the engine detects from the audio and never reads the key.
         if (oversamplingIndex == 0)
             runEngine (channels, numChannels, numSamples, key, settings.softClip);
         else

@@ -36,8 +36,7 @@
     its dry copy at 8x up and down cost 290 ns there, 60 ns as four lanes of one filter, and
     38 ns with all stages of a direction fused and their states in registers. The framework's
     ladder costs 23 ns a sample, ours 18 ns (a resting glide keeps its state in registers, the
-    tanh table keeps its slopes), and ours can be snapshotted and replayed, which lets the key
-    rest while SideChain is off. A new bell from the framework allocates two coefficient
+    tanh table keeps its slopes). A new bell from the framework allocates two coefficient
     objects every block; ours designs into place.
 */
 class CompressorChain
