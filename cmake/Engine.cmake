@@ -10,6 +10,9 @@ set (VELTRAXON_ENGINE_SOURCES
     "${PROJECT_SOURCE_DIR}/source/processor/CompressorEngineImpl.h"
     "${PROJECT_SOURCE_DIR}/source/processor/CompressorEngineSmoothing.cpp"
     "${PROJECT_SOURCE_DIR}/source/processor/CompressorEngineSmoothing.h"
+    "${PROJECT_SOURCE_DIR}/source/processor/KeyLadderCore.h"
+    "${PROJECT_SOURCE_DIR}/source/processor/KeyRider.h"
+    "${PROJECT_SOURCE_DIR}/source/processor/PerSample.h"
     "${PROJECT_SOURCE_DIR}/source/processor/RmsWindow.cpp"
     "${PROJECT_SOURCE_DIR}/source/processor/RmsWindow.h")
 

@@ -6,49 +6,8 @@
 #include <cmath>
 #include <limits>
 
-/** The framework's tanh lookup for its ladder (juce::dsp::LookupTableTransform over -5 to 5
-    with 128 points), built and read the same way, bit for bit. Each segment keeps its slope,
-    which is exactly the difference the framework forms on every lookup, so that neither a
-    second load nor the subtraction lies on the ladder's feedback path.
-*/
-struct SaturationTable
-{
-    static constexpr int numPoints = 128;
-    static constexpr float minInput = -5.0f, maxInput = 5.0f;
+#include "KeyLadderCore.h"
 
-    SaturationTable() noexcept
-    {
-        for (int i = 0; i < numPoints; ++i)
-            values[i] = std::tanh (juce::jlimit (minInput, maxInput, juce::jmap ((float) i, 0.0f, (float) (numPoints - 1), minInput, maxInput)));
-
-        values[numPoints] = values[numPoints - 1];
-
-        for (int i = 0; i < numPoints; ++i)
-            slopes[i] = values[i + 1] - values[i];
-
-        slopes[numPoints] = 0.0f;
-    }
-
-    float operator() (float x) const noexcept
-    {
-        // The framework's clamp; inside the range it costs only a predicted branch.
-        if (x < minInput)
-            x = minInput;
-        else if (maxInput < x)
-            x = maxInput;
-
-        const auto index = scaler * x + offset;
-        const auto i = (unsigned int) index;
-        const auto f = index - (float) i;
-        return values[i] + f * slopes[i];
-    }
-
-    float scaler = (float) (numPoints - 1) / (maxInput - minInput);
-    float offset = -minInput * scaler;
-    float values[numPoints + 1] {}, slopes[numPoints + 1] {};
-};
-
-//==============================================================================
 /** The key high-pass: the framework's ladder filter (juce::dsp::LadderFilter) in its 24 dB
     high-pass mode, for channel 0 only, worked inline with no heap. Each sample comes out bit
     for bit as the framework's filter gives it: the same saturation table, glides, drive and
@@ -147,33 +106,59 @@ public:
         return a * mix[0] + b * mix[1] + c * mix[2] + d * mix[3] + e * mix[4];
     }
 
-private:
-    // With both glides resting, the coefficients stand still for the whole block and the state
-    // lives in locals: the same arithmetic in the same order as processNextSample.
-    void processResting (const float* in, float* out, int numSamples) noexcept
+    /** While the glides rest: the coefficients and states to run on their own; takeState()
+        hands the states back.
+    */
+    KeyLadderCore getRestingCore() noexcept
     {
-        out[0] = processNextSample (in[0]);
+        // What processNextSample works out from resting glides.
+        a1 = cutoffTransform.getTargetValue();
+        const auto resonance = scaledResonance.getTargetValue();
 
-        const auto k1 = a1, k0 = b0, kb = b1, fb = feedback;
-        auto s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3], s4 = state[4];
-
-        for (int i = 1; i < numSamples; ++i)
+        if (a1 != lastA1)
         {
-            const auto dx = gain * saturation (drive * in[i]);
-            const auto a = dx + fb * (gain2 * saturation (drive2 * s4));
-            const auto b = kb * s0 + k1 * s1 + k0 * a;
-            const auto c = kb * s1 + k1 * s2 + k0 * b;
-            const auto d = kb * s2 + k1 * s3 + k0 * c;
-            const auto e = kb * s3 + k1 * s4 + k0 * d;
-            s0 = a;
-            s1 = b;
-            s2 = c;
-            s3 = d;
-            s4 = e;
-            out[i] = a * mix[0] + b * mix[1] + c * mix[2] + d * mix[3] + e * mix[4];
+            lastA1 = a1;
+            const auto g = a1 * -1.0f + 1.0f;
+            b0 = g * (float) 0.76923076923;
+            b1 = g * (float) 0.23076923076;
         }
 
-        state = { s0, s1, s2, s3, s4 };
+        if (resonance != lastResonance)
+        {
+            lastResonance = resonance;
+            feedback = resonance * -4.0f;
+        }
+
+        KeyLadderCore core;
+        core.saturation = &saturationTable;
+        core.drive = drive;
+        core.gain = gain;
+        core.drive2 = drive2;
+        core.gain2 = gain2;
+        std::copy (mix.begin(), mix.end(), core.mix);
+        core.a1 = a1;
+        core.b0 = b0;
+        core.b1 = b1;
+        core.feedback = feedback;
+        core.s0 = state[0];
+        core.s1 = state[1];
+        core.s2 = state[2];
+        core.s3 = state[3];
+        core.s4 = state[4];
+        return core;
+    }
+
+    void takeState (const KeyLadderCore& core) noexcept { state = { core.s0, core.s1, core.s2, core.s3, core.s4 }; }
+
+private:
+    void processResting (const float* in, float* out, int numSamples) noexcept
+    {
+        auto core = getRestingCore();
+
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = core.processSample (in[i]);
+
+        takeState (core);
     }
 
     void setSampleRate (float newRate) noexcept

@@ -183,9 +183,7 @@ CompressorChain::Display CompressorChain::process (float* const* channels, int n
     const auto& freq = applySettings (settings);
 
     copyInput (channels, numChannels, numSamples);
-
-    // The key is channel 0 as it arrived, before any gain; only the detector ever hears it.
-    const auto* key = numChannels > 0 ? keyPath.process (channels[0], numSamples, freq, oversamplingIndex) : nullptr;
+    keyPath.setRow (freq);
 
     applyGain (inputGain, juce::dsp::AudioBlock<float> (channels, (size_t) numChannels, (size_t) numSamples));
 
@@ -198,13 +196,13 @@ CompressorChain::Display CompressorChain::process (float* const* channels, int n
 
     if (numChannels > 0)
     {
+        // With SideChain off the engine detects from the audio and never reads the key.
         engine.setSidechainDetect (settings.sideChain);
 
-        // With SideChain off the engine detects from the audio and never reads the key.
         if (oversamplingIndex == 0)
-            runEngine (channels, numChannels, numSamples, key, settings.softClip);
+            runEngine (channels, numChannels, numSamples, freq, settings.softClip);
         else
-            runEngineOversampled (channels, numChannels, numSamples, key, settings.softClip);
+            runEngineOversampled (channels, numChannels, numSamples, freq, settings.softClip);
     }
 
     applyLift (channels, numChannels, numSamples);
@@ -261,12 +259,56 @@ void CompressorChain::copyInput (float* const* channels, int numChannels, int nu
         juce::FloatVectorOperations::copy (dryBuffer.getWritePointer (channel), channels[channel], numSamples);
 }
 
-void CompressorChain::runEngine (float* const* channels, int numChannels, int numSamples, const float* key, bool clip) noexcept
+void CompressorChain::driveEngine (float* left, float* right, int numSamples, const SignalChain::FreqRow& freq) noexcept
 {
-    if (numChannels >= 2)
-        engine.processStereoBlock (channels[0], channels[1], key, numSamples);
+    switch (oversamplingIndex)
+    {
+        case 1:
+            driveEngineAt<1> (left, right, numSamples, freq);
+            break;
+        case 2:
+            driveEngineAt<2> (left, right, numSamples, freq);
+            break;
+        case 3:
+            driveEngineAt<3> (left, right, numSamples, freq);
+            break;
+        default:
+            driveEngineAt<0> (left, right, numSamples, freq);
+            break;
+    }
+}
+
+template <int exponent>
+void CompressorChain::driveEngineAt (float* left, float* right, int numSamples, const SignalChain::FreqRow& freq) noexcept
+{
+    // The key is channel 0 as it arrived, which the dry copy holds until the mix.
+    const auto* input = dryBuffer.getReadPointer (0);
+    const auto upSamples = numSamples << exponent;
+
+    if (keyPath.canRide (exponent))
+    {
+        auto rider = keyPath.startRide<exponent> (input, numSamples, freq.keyGain);
+
+        if (right != nullptr)
+            engine.processStereoBlock (left, right, upSamples, rider);
+        else
+            engine.processMonoBlock (left, upSamples, rider);
+
+        keyPath.finishRide (rider);
+        return;
+    }
+
+    const auto* key = keyPath.process (input, numSamples, freq, exponent);
+
+    if (right != nullptr)
+        engine.processStereoBlock (left, right, key, upSamples);
     else
-        engine.processMonoBlock (channels[0], key, numSamples);
+        engine.processMonoBlock (left, key, upSamples);
+}
+
+void CompressorChain::runEngine (float* const* channels, int numChannels, int numSamples, const SignalChain::FreqRow& freq, bool clip) noexcept
+{
+    driveEngine (channels[0], numChannels >= 2 ? channels[1] : nullptr, numSamples, freq);
 
     if (clip)
     {
@@ -277,7 +319,7 @@ void CompressorChain::runEngine (float* const* channels, int numChannels, int nu
     }
 }
 
-void CompressorChain::runEngineOversampled (float* const* channels, int numChannels, int numSamples, const float* key, bool clip) noexcept
+void CompressorChain::runEngineOversampled (float* const* channels, int numChannels, int numSamples, const SignalChain::FreqRow& freq, bool clip) noexcept
 {
     const auto stereo = numChannels >= 2;
     const auto upSamples = numSamples << oversamplingIndex;
@@ -298,8 +340,15 @@ void CompressorChain::runEngineOversampled (float* const* channels, int numChann
     FourLanes::splitFirstTwo (lanesUp.data(), upLeft.data(), upRight.data(), upSamples);
 
     // Mono: the second lane is the dry copy, which the engine must not touch.
-    float* upChannels[] = { upLeft.data(), upRight.data() };
-    runEngine (upChannels, stereo ? 2 : 1, upSamples, key, clip);
+    driveEngine (upLeft.data(), stereo ? upRight.data() : nullptr, numSamples, freq);
+
+    if (clip)
+    {
+        if (stereo)
+            softClip (upRight.data(), upSamples);
+
+        softClip (upLeft.data(), upSamples);
+    }
 
     if (stereo)
         FourLanes::mergeFirstTwo (upLeft.data(), upRight.data(), lanesUp.data(), upSamples);

@@ -86,8 +86,12 @@ public:
 private:
     const SignalChain::FreqRow& applySettings (const Settings& s) noexcept;
     void copyInput (float* const* channels, int numChannels, int numSamples) noexcept;
-    void runEngine (float* const* channels, int numChannels, int numSamples, const float* key, bool softClip) noexcept;
-    void runEngineOversampled (float* const* channels, int numChannels, int numSamples, const float* key, bool softClip) noexcept;
+    void runEngine (float* const* channels, int numChannels, int numSamples, const SignalChain::FreqRow& freq, bool softClip) noexcept;
+    void runEngineOversampled (float* const* channels, int numChannels, int numSamples, const SignalChain::FreqRow& freq, bool softClip) noexcept;
+    void driveEngine (float* left, float* right, int numSamples, const SignalChain::FreqRow& freq) noexcept;
+
+    template <int exponent>
+    void driveEngineAt (float* left, float* right, int numSamples, const SignalChain::FreqRow& freq) noexcept;
     void applyLift (float* const* channels, int numChannels, int numSamples) noexcept;
     void mix (float* const* channels, int numChannels, int numSamples) noexcept;
     Display measure (float* const* channels, int numChannels, int numSamples, const double (&sumsOfSquares)[2]) noexcept;

@@ -29,3 +29,24 @@ void CompressorEngine::setRatioIndex (int index) noexcept { impl->setRatioIndex 
 void CompressorEngine::setPrefilter (int index) noexcept { impl->setPrefilter (index); }
 void CompressorEngine::setThreshold (float thresholdDb) noexcept { impl->setThreshold (thresholdDb); }
 void CompressorEngine::setOutputGainDb (float gainDb) noexcept { impl->setOutputGainDb (gainDb); }
+
+template <typename Rider>
+void CompressorEngine::processStereoBlock (float* left, float* right, int numSamples, Rider& rider) noexcept
+{
+    impl->processStereoBlock (left, right, numSamples, rider);
+}
+
+template <typename Rider>
+void CompressorEngine::processMonoBlock (float* samples, int numSamples, Rider& rider) noexcept
+{
+    impl->processMonoBlock (samples, numSamples, rider);
+}
+
+template void CompressorEngine::processStereoBlock (float*, float*, int, KeyRider<0>&) noexcept;
+template void CompressorEngine::processStereoBlock (float*, float*, int, KeyRider<1>&) noexcept;
+template void CompressorEngine::processStereoBlock (float*, float*, int, KeyRider<2>&) noexcept;
+template void CompressorEngine::processStereoBlock (float*, float*, int, KeyRider<3>&) noexcept;
+template void CompressorEngine::processMonoBlock (float*, int, KeyRider<0>&) noexcept;
+template void CompressorEngine::processMonoBlock (float*, int, KeyRider<1>&) noexcept;
+template void CompressorEngine::processMonoBlock (float*, int, KeyRider<2>&) noexcept;
+template void CompressorEngine::processMonoBlock (float*, int, KeyRider<3>&) noexcept;

@@ -55,6 +55,17 @@ public:
         the detector samples and is read only while key detection is on (it may then be null). */
     void processStereoBlock (float* left, float* right, const float* key, int numSamples) noexcept;
 
+    /** processStereoBlock on the key that a rider works alongside (see KeyRider): every stage's
+        key samples are worked before it reads them, and all of the rider's by the time this returns.
+        Made for the riders KeyRider<0> to KeyRider<3>.
+    */
+    template <typename Rider>
+    void processStereoBlock (float* left, float* right, int numSamples, Rider& rider) noexcept;
+
+    /** processMonoBlock on the key that a rider works alongside, as processStereoBlock does. */
+    template <typename Rider>
+    void processMonoBlock (float* samples, int numSamples, Rider& rider) noexcept;
+
     /** Detects from the key value (true) or from the audio (false). */
     void setSidechainDetect (bool shouldDetectFromKey) noexcept override;
 

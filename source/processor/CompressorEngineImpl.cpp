@@ -1,4 +1,5 @@
 #include "CompressorEngineImpl.h"
+#include "PerSample.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +12,6 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
     #include <emmintrin.h>
-#endif
-
-#if defined(__GNUC__)
-    #define VELTRAXON_PER_SAMPLE inline __attribute__ ((always_inline))
-#elif defined(_MSC_VER)
-    #define VELTRAXON_PER_SAMPLE __forceinline
-#else
-    #define VELTRAXON_PER_SAMPLE inline
 #endif
 
 namespace
@@ -486,8 +479,8 @@ void CompressorEngineImpl::processMono (float* sample, float key) noexcept
 // their own between them: the calls of one stage are independent, so they overlap instead of
 // each waiting for the one before. Every value is computed by the same operations in the same
 // order as processStereo computes it, so the output is the same to the bit.
-template <bool prefilter, bool keyed, bool automatic>
-void CompressorEngineImpl::processStage (float* left, float* right, const float* key, int numSamples) noexcept
+template <bool prefilter, bool keyed, bool automatic, typename Rider>
+void CompressorEngineImpl::processStage (float* left, float* right, const float* key, int numSamples, Rider& rider) noexcept
 {
     float meanSquares[stageLength];
     float peaks[stageLength];
@@ -499,6 +492,7 @@ void CompressorEngineImpl::processStage (float* left, float* right, const float*
         auto rightSection = rightPrefilter;
         auto crest = crestFactor;
         auto rms = rmsSmoother;
+        auto riding = rider;
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -524,7 +518,13 @@ void CompressorEngineImpl::processStage (float* left, float* right, const float*
             }
 
             meanSquares[i] = rms.step (squaredDetector);
+
+            // The rider's chain is far longer than these, and waits on nothing here.
+            if (i % Rider::factor == 0)
+                riding.step();
         }
+
+        rider = riding;
 
         if constexpr (prefilter)
         {
@@ -699,55 +699,98 @@ void CompressorEngineImpl::processStage (float* left, float* right, const float*
     }
 }
 
-CompressorEngineImpl::StageFunction CompressorEngineImpl::chooseStage() const noexcept
+template <typename Rider>
+CompressorEngineImpl::StageFunction<Rider> CompressorEngineImpl::chooseStage() const noexcept
 {
-    static constexpr StageFunction stages[] = {
-        &CompressorEngineImpl::processStage<false, false, false>,
-        &CompressorEngineImpl::processStage<false, false, true>,
-        &CompressorEngineImpl::processStage<false, true, false>,
-        &CompressorEngineImpl::processStage<false, true, true>,
-        &CompressorEngineImpl::processStage<true, false, false>,
-        &CompressorEngineImpl::processStage<true, false, true>,
-        &CompressorEngineImpl::processStage<true, true, false>,
-        &CompressorEngineImpl::processStage<true, true, true>,
+    static constexpr StageFunction<Rider> stages[] = {
+        &CompressorEngineImpl::processStage<false, false, false, Rider>,
+        &CompressorEngineImpl::processStage<false, false, true, Rider>,
+        &CompressorEngineImpl::processStage<false, true, false, Rider>,
+        &CompressorEngineImpl::processStage<false, true, true, Rider>,
+        &CompressorEngineImpl::processStage<true, false, false, Rider>,
+        &CompressorEngineImpl::processStage<true, false, true, Rider>,
+        &CompressorEngineImpl::processStage<true, true, false, Rider>,
+        &CompressorEngineImpl::processStage<true, true, true, Rider>,
     };
 
     return stages[(prefilterOn ? 4 : 0) + (keyDetection ? 2 : 0) + (automaticRelease ? 1 : 0)];
 }
 
+template <typename Rider>
+void CompressorEngineImpl::processBlock (float* left, float* right, const float* key, int numSamples, Rider& rider) noexcept
+{
+    // The first stage's key comes first; every stage then works the next one's beside its own.
+    rider.step (stageLength / Rider::factor);
+
+    if (numSamples > 0)
+    {
+        // Nothing in a block clears the bits again, so setting them once serves every sample.
+        if (prefilterOn)
+            enableFlushToZeroAndDenormalsAreZero();
+
+        const auto stage = chooseStage<Rider>();
+
+        for (int start = 0; start < numSamples; start += stageLength)
+        {
+            const int length = std::min (stageLength, numSamples - start);
+            (this->*stage) (left + start, right + start, keyDetection ? key + start : nullptr, length, rider);
+        }
+    }
+}
+
+template <typename Rider>
+void CompressorEngineImpl::processMonoBlock (float* samples, const float* key, int numSamples, Rider& rider) noexcept
+{
+    rider.step (stageLength / Rider::factor);
+
+    if (numSamples > 0)
+    {
+        if (prefilterOn)
+            enableFlushToZeroAndDenormalsAreZero();
+
+        const auto stage = chooseStage<Rider>();
+        float copy[stageLength];
+
+        for (int start = 0; start < numSamples; start += stageLength)
+        {
+            const int length = std::min (stageLength, numSamples - start);
+            std::copy (samples + start, samples + start + length, copy);
+            (this->*stage) (samples + start, copy, keyDetection ? key + start : nullptr, length, rider);
+        }
+    }
+}
+
 void CompressorEngineImpl::processStereoBlock (float* left, float* right, const float* key, int numSamples) noexcept
 {
-    if (numSamples <= 0)
-        return;
-
-    // Nothing in a block clears the bits again, so setting them once serves every sample.
-    if (prefilterOn)
-        enableFlushToZeroAndDenormalsAreZero();
-
-    const auto stage = chooseStage();
-
-    for (int start = 0; start < numSamples; start += stageLength)
-    {
-        const int length = std::min (stageLength, numSamples - start);
-        (this->*stage) (left + start, right + start, keyDetection ? key + start : nullptr, length);
-    }
+    NoRider none;
+    processBlock (left, right, key, numSamples, none);
 }
 
 void CompressorEngineImpl::processMonoBlock (float* samples, const float* key, int numSamples) noexcept
 {
-    if (numSamples <= 0)
-        return;
-
-    if (prefilterOn)
-        enableFlushToZeroAndDenormalsAreZero();
-
-    const auto stage = chooseStage();
-    float copy[stageLength];
-
-    for (int start = 0; start < numSamples; start += stageLength)
-    {
-        const int length = std::min (stageLength, numSamples - start);
-        std::copy (samples + start, samples + start + length, copy);
-        (this->*stage) (samples + start, copy, keyDetection ? key + start : nullptr, length);
-    }
+    NoRider none;
+    processMonoBlock (samples, key, numSamples, none);
 }
+
+template <typename Rider>
+void CompressorEngineImpl::processStereoBlock (float* left, float* right, int numSamples, Rider& rider) noexcept
+{
+    processBlock (left, right, rider.getKey(), numSamples, rider);
+    rider.step (rider.getTotal());
+}
+
+template <typename Rider>
+void CompressorEngineImpl::processMonoBlock (float* samples, int numSamples, Rider& rider) noexcept
+{
+    processMonoBlock (samples, rider.getKey(), numSamples, rider);
+    rider.step (rider.getTotal());
+}
+
+template void CompressorEngineImpl::processStereoBlock (float*, float*, int, KeyRider<0>&) noexcept;
+template void CompressorEngineImpl::processStereoBlock (float*, float*, int, KeyRider<1>&) noexcept;
+template void CompressorEngineImpl::processStereoBlock (float*, float*, int, KeyRider<2>&) noexcept;
+template void CompressorEngineImpl::processStereoBlock (float*, float*, int, KeyRider<3>&) noexcept;
+template void CompressorEngineImpl::processMonoBlock (float*, int, KeyRider<0>&) noexcept;
+template void CompressorEngineImpl::processMonoBlock (float*, int, KeyRider<1>&) noexcept;
+template void CompressorEngineImpl::processMonoBlock (float*, int, KeyRider<2>&) noexcept;
+template void CompressorEngineImpl::processMonoBlock (float*, int, KeyRider<3>&) noexcept;

@@ -2,6 +2,7 @@
 
 #include "CompressorEngineBiquad.h"
 #include "CompressorEngineSmoothing.h"
+#include "KeyRider.h"
 
 /** Level detector, gain computer and gain envelope of the compressor. */
 class CompressorCore
@@ -109,6 +110,16 @@ public:
     /** A block of samples in place, exactly as processMono on each in turn. */
     void processMonoBlock (float* samples, const float* key, int numSamples) noexcept;
 
+    /** processStereoBlock with the rider's key, the rider stepped alongside: every stage's key
+        is worked before that stage reads it, and all of it by the time this returns.
+    */
+    template <typename Rider>
+    void processStereoBlock (float* left, float* right, int numSamples, Rider& rider) noexcept;
+
+    /** processMonoBlock with the rider's key, the rider stepped alongside as processStereoBlock does. */
+    template <typename Rider>
+    void processMonoBlock (float* samples, int numSamples, Rider& rider) noexcept;
+
     /** Forgets the signal as the core does, and clears the prefilter, the crest factor and
         the release-time follower; the output smoother stands on the output gain.
     */
@@ -120,11 +131,20 @@ private:
 
     void redesignPrefilter() noexcept;
 
-    template <bool prefilter, bool keyed, bool automatic>
-    void processStage (float* left, float* right, const float* key, int numSamples) noexcept;
+    template <bool prefilter, bool keyed, bool automatic, typename Rider>
+    void processStage (float* left, float* right, const float* key, int numSamples, Rider& rider) noexcept;
 
-    using StageFunction = void (CompressorEngineImpl::*) (float*, float*, const float*, int) noexcept;
-    StageFunction chooseStage() const noexcept;
+    template <typename Rider>
+    using StageFunction = void (CompressorEngineImpl::*) (float*, float*, const float*, int, Rider&) noexcept;
+
+    template <typename Rider>
+    StageFunction<Rider> chooseStage() const noexcept;
+
+    template <typename Rider>
+    void processBlock (float* left, float* right, const float* key, int numSamples, Rider& rider) noexcept;
+
+    template <typename Rider>
+    void processMonoBlock (float* samples, const float* key, int numSamples, Rider& rider) noexcept;
 
     float outputGain = 1.0f;
     TimeConstantSmoother outputSmoother { 20.0f, logConstant99Percent, 1.0f };

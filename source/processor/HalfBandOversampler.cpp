@@ -175,51 +175,12 @@ template <typename Lanes>
 template <int exponent>
 void HalfBandOversampler<Lanes>::upBlockFixed (const Lanes* input, Lanes* output, int numSamples) noexcept
 {
-    LocalUp<4, 7> first (stages[0]);
+    UpRun<exponent> run (*this);
 
-    if constexpr (exponent == 1)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            first.run (input[i], output[2 * i], output[2 * i + 1]);
-    }
-    else
-    {
-        LocalUp<3, 5> second (stages[1]);
+    for (int i = 0; i < numSamples; ++i)
+        run.run (input[i], output + (i << exponent));
 
-        if constexpr (exponent == 2)
-        {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                Lanes a, b;
-                first.run (input[i], a, b);
-                auto* out = output + 4 * i;
-                second.run (a, out[0], out[1]);
-                second.run (b, out[2], out[3]);
-            }
-        }
-        else
-        {
-            LocalUp<2, 4> third (stages[2]);
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                Lanes a, b, c[4];
-                first.run (input[i], a, b);
-                second.run (a, c[0], c[1]);
-                second.run (b, c[2], c[3]);
-                auto* out = output + 8 * i;
-
-                for (int j = 0; j < 4; ++j)
-                    third.run (c[j], out[2 * j], out[2 * j + 1]);
-            }
-
-            third.storeInto (stages[2]);
-        }
-
-        second.storeInto (stages[1]);
-    }
-
-    first.storeInto (stages[0]);
+    run.storeInto (*this);
 }
 
 template <typename Lanes>

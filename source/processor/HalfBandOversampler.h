@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FourLanes.h"
+#include "PerSample.h"
 
 #include <array>
 #include <utility>
@@ -105,6 +106,14 @@ public:
     */
     void downBlock (const Lanes* input, Lanes* output, int numSamples) noexcept;
 
+    /** True when the stages have the section counts that the framework designs at maximum
+        quality, which upBlock, downBlock and UpRun work with their states in locals.
+    */
+    bool hasFixedDesign() const noexcept;
+
+    template <int exponent>
+    class UpRun;
+
 private:
     struct Stage
     {
@@ -149,7 +158,7 @@ private:
         }
 
         // One allpass section of a path, as the framework works it.
-        static Lanes section (Lanes input, Lanes alpha, Lanes& state) noexcept
+        VELTRAXON_PER_SAMPLE static Lanes section (Lanes input, Lanes alpha, Lanes& state) noexcept
         {
             const auto output = alpha * input + state;
             state = input - alpha * output;
@@ -181,7 +190,7 @@ private:
                 stage.upState[(size_t) n] = state[n];
         }
 
-        void run (Lanes x, Lanes& even, Lanes& odd) noexcept
+        VELTRAXON_PER_SAMPLE void run (Lanes x, Lanes& even, Lanes& odd) noexcept
         {
             auto input = x;
 
@@ -244,9 +253,6 @@ private:
         Lanes delay, half;
     };
 
-    // True when the stages have the section counts that the framework designs at maximum quality.
-    bool hasFixedDesign() const noexcept;
-
     template <int exponent>
     void upBlockFixed (const Lanes* input, Lanes* output, int numSamples) noexcept;
 
@@ -255,6 +261,70 @@ private:
 
     std::array<Stage, HalfBand::maxExponent> stages;
     int numStages = 0;
+};
+
+//==============================================================================
+/** Up-sampling by 2^exponent one base-rate sample at a time, exactly as upBlock works it, for
+    work that goes sample by sample beside other work: the states travel in this object, which
+    a loop can hold in registers. Take it from an oversampler with the framework's fixed design,
+    run it, and store it back.
+*/
+template <typename Lanes>
+template <int exponent>
+class HalfBandOversampler<Lanes>::UpRun
+{
+public:
+    static_assert (exponent >= 1 && exponent <= HalfBand::maxExponent);
+
+    explicit UpRun (const HalfBandOversampler& oversampler) noexcept
+        : first (oversampler.stages[0])
+        , second (oversampler.stages[1])
+        , third (oversampler.stages[2])
+    {
+    }
+
+    /** One base-rate sample in, 2^exponent samples out. */
+    VELTRAXON_PER_SAMPLE void run (Lanes input, Lanes* output) noexcept
+    {
+        if constexpr (exponent == 1)
+        {
+            first.run (input, output[0], output[1]);
+        }
+        else if constexpr (exponent == 2)
+        {
+            Lanes a, b;
+            first.run (input, a, b);
+            second.run (a, output[0], output[1]);
+            second.run (b, output[2], output[3]);
+        }
+        else
+        {
+            Lanes a, b, c[4];
+            first.run (input, a, b);
+            second.run (a, c[0], c[1]);
+            second.run (b, c[2], c[3]);
+
+            for (int j = 0; j < 4; ++j)
+                third.run (c[j], output[2 * j], output[2 * j + 1]);
+        }
+    }
+
+    /** Hands the states back to the oversampler they came from. */
+    void storeInto (HalfBandOversampler& oversampler) const noexcept
+    {
+        first.storeInto (oversampler.stages[0]);
+
+        if constexpr (exponent >= 2)
+            second.storeInto (oversampler.stages[1]);
+
+        if constexpr (exponent >= 3)
+            third.storeInto (oversampler.stages[2]);
+    }
+
+private:
+    LocalUp<4, 7> first;
+    LocalUp<3, 5> second;
+    LocalUp<2, 4> third;
 };
 
 extern template class HalfBandOversampler<float>;

@@ -31,10 +31,26 @@ void KeyPath::reset() noexcept
         oversampler.reset();
 }
 
-const float* KeyPath::process (const float* input, int numSamples, const SignalChain::FreqRow& row, int exponent) noexcept
+void KeyPath::setRow (const SignalChain::FreqRow& row) noexcept
 {
     ladder.setCutoffFrequencyHz (row.ladderCutoffHz);
     ladder.setResonance (row.ladderResonance);
+}
+
+bool KeyPath::canRide (int exponent) const noexcept
+{
+    return ladder.glidesAtRest() && (exponent == 0 || oversamplers[(size_t) exponent - 1].hasFixedDesign());
+}
+
+void KeyPath::countWork (int numSamples, int exponent) noexcept
+{
+    work.filtered += numSamples;
+    work.upsampled += exponent > 0 ? (int64_t) numSamples << exponent : 0;
+}
+
+const float* KeyPath::process (const float* input, int numSamples, const SignalChain::FreqRow& row, int exponent) noexcept
+{
+    setRow (row);
     ladder.process (input, filtered.data(), numSamples);
 
     auto* key = filtered.data();
@@ -52,7 +68,6 @@ const float* KeyPath::process (const float* input, int numSamples, const SignalC
     for (int i = 0; i < count; ++i)
         key[i] = key[i] * row.keyGain;
 
-    work.filtered += numSamples;
-    work.upsampled += exponent > 0 ? count : 0;
+    countWork (numSamples, exponent);
     return key;
 }
