@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace
 {
@@ -146,6 +147,8 @@ void PresetBox::refresh()
 
 void PresetBox::rebuild (juce::NotificationType clearNotification)
 {
+    refreshPending = false;
+
     juce::String currentName;
     bool modified = false;
 
@@ -182,6 +185,9 @@ void PresetBox::fillMenu (juce::PopupMenu& menu, const juce::File& folder)
         return;
 
     foldersBeingListed.add (resolvedPath);
+
+    if (onListingFolder != nullptr)
+        onListingFolder (folder);
 
     juce::Array<juce::File> presets;
 
@@ -287,7 +293,12 @@ void PresetBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifi
     else if (property == manager.currentPresetProperty)
     {
         state.setProperty (manager.modifiedProperty, false, nullptr);
-        refresh();
+
+        // The new name shows at once among the items listed last; the folder is listed again
+        // only once the writer has let go of the tree lock, so no host thread's state call waits
+        // on the file system.
+        setText (state.getProperty (manager.currentPresetProperty).toString(), juce::dontSendNotification);
+        refreshOnceTheLockIsFree();
     }
     else if (! (bool) state.getProperty (manager.modifiedProperty))
     {
@@ -346,5 +357,18 @@ void PresetBox::handOverToMessageThread()
     juce::MessageManager::callAsync ([box = safeThis] {
         if (auto* presetBox = box.getComponent())
             presetBox->followRestoredState();
+    });
+}
+
+void PresetBox::refreshOnceTheLockIsFree()
+{
+    // Property changes on the message thread come with the tree lock held by whoever made them,
+    // and the lock is free again by the time the next message is delivered.
+    if (std::exchange (refreshPending, true))
+        return;
+
+    juce::MessageManager::callAsync ([box = safeThis] {
+        if (auto* presetBox = box.getComponent(); presetBox != nullptr && presetBox->refreshPending)
+            presetBox->refresh();
     });
 }
