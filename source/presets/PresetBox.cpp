@@ -1,6 +1,7 @@
 #include "PresetBox.h"
 #include "GuardedValueTreeState.h"
 #include "PresetFiles.h"
+#include "StateStream.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -82,15 +83,28 @@ void PresetBox::saveClicked()
 
     refresh();
 
-    // The name alone may pick another preset of that name (in a sub-folder, or the saved file
-    // lies outside the folder), which the pending change would then load over the saved state.
     const auto savedIndex = manager.presetFiles.indexOf (savedFile);
     const auto shownIndex = getSelectedItemIndex();
 
-    if (savedIndex >= 0 && savedIndex != shownIndex)
-        setSelectedItemIndex (savedIndex, juce::dontSendNotification);
-    else if (savedIndex < 0 && shownIndex >= 0)
-        setSelectedItemIndex (-1, juce::dontSendNotification);
+    if (savedIndex >= 0)
+    {
+        // The name alone may pick another preset of that name in a sub-folder, which the
+        // pending change would then load over the saved state.
+        if (savedIndex != shownIndex)
+            setSelectedItemIndex (savedIndex, juce::dontSendNotification);
+
+        return;
+    }
+
+    // Saved outside the list under a listed preset's name: the name stands for that preset, the
+    // one the box loads when it is picked. Unless it holds this very state, the state is marked
+    // modified, which shows "*" and leaves nothing selected for the pending change to load.
+    if (shownIndex >= 0 && ! holdsCurrentState (manager.presetFiles[shownIndex]))
+    {
+        const juce::ScopedLock scope (manager.treeLock);
+        followCurrentState();
+        modifiedValue = true;
+    }
 }
 
 void PresetBox::deleteClicked()
@@ -320,6 +334,17 @@ void PresetBox::valueTreeRedirected (juce::ValueTree&)
 }
 
 //==============================================================================
+bool PresetBox::holdsCurrentState (const juce::File& file) const
+{
+    const auto bytes = PresetFiles::readRegularFile (file, ProcessorPresetManager::maximumPresetFileSize);
+
+    if (! bytes.has_value() || bytes->isEmpty())
+        return false;
+
+    const auto stored = StateStream::read (bytes->getData(), bytes->getSize());
+    return stored.isValid() && stored.isEquivalentTo (manager.valueTreeState.copyWithCurrentValues());
+}
+
 bool PresetBox::isBoundToCurrentState() const
 {
     const juce::ScopedLock scope (manager.treeLock);

@@ -23,7 +23,10 @@ public:
     explicit PresetBox (ProcessorPresetManager& presetManager);
     ~PresetBox() override;
 
-    /** Saves the state to a file the user chooses and lists it. */
+    /** Saves the state to a file the user chooses, lists it and shows its name; saved outside
+        the list under a listed preset's name, the name stands for that listed preset and shows
+        "*" unless that preset holds the same state.
+    */
     void saveClicked();
 
     /** Deletes the selected preset's file at once; does nothing unless a listed preset is shown. */
@@ -59,6 +62,7 @@ public:
 private:
     void loadSelectedPreset();
     void rebuild (juce::NotificationType clearNotification);
+    bool holdsCurrentState (const juce::File& file) const;
     bool isBoundToCurrentState() const;
     void followCurrentState();
     void followRestoredState();
