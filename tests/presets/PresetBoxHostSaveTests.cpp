@@ -10,9 +10,9 @@ using namespace veltraxon::test;
 
 namespace
 {
-/** A box whose every folder listing is held open while a host thread saves the state: the
-    listing goes on once the host thread has its bytes, or once a bound far beyond any save
-    has passed, which counts as a host save kept waiting by the listing.
+/** A box whose every folder listing, and every file dialog of the preset manager, is held
+    open while a host thread saves the state: each goes on once the host thread has its bytes,
+    or once a bound far beyond any save has passed, which counts as a host save kept waiting.
 */
 class PresetBoxHostSave : public PresetBoxTest
 {
@@ -23,26 +23,39 @@ protected:
         PresetBoxTest::TearDown();
     }
 
-    void holdListingsWhileTheHostSaves()
+    void holdFileWorkWhileTheHostSaves()
     {
-        listings = 0;
+        holds = 0;
         hostSavesKeptWaiting = 0;
 
-        box->onListingFolder = [this] (const juce::File&) {
-            ++listings;
+        box->onListingFolder = [this] (const juce::File&) { letTheHostSave(); };
 
-            std::promise<void> saved;
-            auto done = saved.get_future();
-
-            hostThreads.emplace_back ([this, saved = std::move (saved)]() mutable {
-                juce::MemoryBlock bytes;
-                host->getProcessor().getStateInformation (bytes);
-                saved.set_value();
-            });
-
-            if (done.wait_for (std::chrono::seconds (5)) != std::future_status::ready)
-                ++hostSavesKeptWaiting;
+        manager().chooseFileToSave = [this] {
+            letTheHostSave();
+            return answerToSaveDialog;
         };
+
+        manager().chooseFileToOpen = [this] {
+            letTheHostSave();
+            return answerToOpenDialog;
+        };
+    }
+
+    void letTheHostSave()
+    {
+        ++holds;
+
+        std::promise<void> saved;
+        auto done = saved.get_future();
+
+        hostThreads.emplace_back ([this, saved = std::move (saved)]() mutable {
+            juce::MemoryBlock bytes;
+            host->getProcessor().getStateInformation (bytes);
+            saved.set_value();
+        });
+
+        if (done.wait_for (std::chrono::seconds (5)) != std::future_status::ready)
+            ++hostSavesKeptWaiting;
     }
 
     void joinHostThreads()
@@ -60,13 +73,13 @@ protected:
         setCurrentName (name);
     }
 
-    int listings = 0;
+    int holds = 0;
     int hostSavesKeptWaiting = 0;
     std::vector<std::thread> hostThreads;
 };
 } // namespace
 
-TEST_F (PresetBoxHostSave, AHostSavesTheStateWhileTheBoxListsTheFolderOnEveryPath)
+TEST_F (PresetBoxHostSave, AHostSavesTheStateWhileTheBoxListsTheFolderOrAsksForAFileOnEveryPath)
 {
     const auto elsewhere = presetFolder().getSiblingFile ("Elsewhere");
 
@@ -113,6 +126,15 @@ TEST_F (PresetBoxHostSave, AHostSavesTheStateWhileTheBoxListsTheFolderOnEveryPat
           [this] { box->saveClicked(); },
           { "Bass", "Keys", "Lead", "New" },
           "New" },
+        { "a pick of a preset whose file has vanished, through the open dialog",
+          [] {},
+          [this] {
+              ASSERT_TRUE (presetFile ("Lead.rcp").deleteFile());
+              answerToOpenDialog = presetFile ("Bass.rcp");
+              pick ("Lead");
+          },
+          { "Bass", "Keys", "Lead" },
+          "Lead" },
         { "a host restore on the message thread",
           [] {},
           [this] { host->restoreState (streamOf (stateWith ("Lead", false, 55.0f))); },
@@ -141,10 +163,10 @@ TEST_F (PresetBoxHostSave, AHostSavesTheStateWhileTheBoxListsTheFolderOnEveryPat
         ASSERT_FALSE (HasFatalFailure());
         openBox();
         pump();
-        holdListingsWhileTheHostSaves();
+        holdFileWorkWhileTheHostSaves();
 
         row.act();
-        EXPECT_TRUE (pumpUntil ([this] { return listings > 0; })) << "the box never listed the folder";
+        EXPECT_TRUE (pumpUntil ([this] { return holds > 0; })) << "the box never listed the folder nor asked for a file";
         pump();
 
         EXPECT_EQ (hostSavesKeptWaiting, 0) << "a host thread's save waited for the listing";
