@@ -1,9 +1,11 @@
 #include "PresetBox.h"
 #include "GuardedValueTreeState.h"
 #include "PresetFiles.h"
+#include "StateStream.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace
 {
@@ -81,15 +83,28 @@ void PresetBox::saveClicked()
 
     refresh();
 
-    // The name alone may pick another preset of that name (in a sub-folder, or the saved file
-    // lies outside the folder), which the pending change would then load over the saved state.
     const auto savedIndex = manager.presetFiles.indexOf (savedFile);
     const auto shownIndex = getSelectedItemIndex();
 
-    if (savedIndex >= 0 && savedIndex != shownIndex)
-        setSelectedItemIndex (savedIndex, juce::dontSendNotification);
-    else if (savedIndex < 0 && shownIndex >= 0)
-        setSelectedItemIndex (-1, juce::dontSendNotification);
+    if (savedIndex >= 0)
+    {
+        // The name alone may pick another preset of that name in a sub-folder, which the
+        // pending change would then load over the saved state.
+        if (savedIndex != shownIndex)
+            setSelectedItemIndex (savedIndex, juce::dontSendNotification);
+
+        return;
+    }
+
+    // Saved outside the list under a listed preset's name: the name stands for that preset, the
+    // one the box loads when it is picked. Unless it holds this very state, the state is marked
+    // modified, which shows "*" and leaves nothing selected for the pending change to load.
+    if (shownIndex >= 0 && ! holdsCurrentState (manager.presetFiles[shownIndex]))
+    {
+        const juce::ScopedLock scope (manager.treeLock);
+        followCurrentState();
+        modifiedValue = true;
+    }
 }
 
 void PresetBox::deleteClicked()
@@ -146,6 +161,8 @@ void PresetBox::refresh()
 
 void PresetBox::rebuild (juce::NotificationType clearNotification)
 {
+    refreshPending = false;
+
     juce::String currentName;
     bool modified = false;
 
@@ -182,6 +199,9 @@ void PresetBox::fillMenu (juce::PopupMenu& menu, const juce::File& folder)
         return;
 
     foldersBeingListed.add (resolvedPath);
+
+    if (onListingFolder != nullptr)
+        onListingFolder (folder);
 
     juce::Array<juce::File> presets;
 
@@ -287,7 +307,12 @@ void PresetBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifi
     else if (property == manager.currentPresetProperty)
     {
         state.setProperty (manager.modifiedProperty, false, nullptr);
-        refresh();
+
+        // The new name shows at once among the items listed last; the folder is listed again
+        // only once the writer has let go of the tree lock, so no host thread's state call waits
+        // on the file system.
+        setText (state.getProperty (manager.currentPresetProperty).toString(), juce::dontSendNotification);
+        refreshOnceTheLockIsFree();
     }
     else if (! (bool) state.getProperty (manager.modifiedProperty))
     {
@@ -309,6 +334,17 @@ void PresetBox::valueTreeRedirected (juce::ValueTree&)
 }
 
 //==============================================================================
+bool PresetBox::holdsCurrentState (const juce::File& file) const
+{
+    const auto bytes = PresetFiles::readRegularFile (file, ProcessorPresetManager::maximumPresetFileSize);
+
+    if (! bytes.has_value() || bytes->isEmpty())
+        return false;
+
+    const auto stored = StateStream::read (bytes->getData(), bytes->getSize());
+    return stored.isValid() && stored.isEquivalentTo (manager.valueTreeState.copyWithCurrentValues());
+}
+
 bool PresetBox::isBoundToCurrentState() const
 {
     const juce::ScopedLock scope (manager.treeLock);
@@ -346,5 +382,18 @@ void PresetBox::handOverToMessageThread()
     juce::MessageManager::callAsync ([box = safeThis] {
         if (auto* presetBox = box.getComponent())
             presetBox->followRestoredState();
+    });
+}
+
+void PresetBox::refreshOnceTheLockIsFree()
+{
+    // Property changes on the message thread come with the tree lock held by whoever made them,
+    // and the lock is free again by the time the next message is delivered.
+    if (std::exchange (refreshPending, true))
+        return;
+
+    juce::MessageManager::callAsync ([box = safeThis] {
+        if (auto* presetBox = box.getComponent(); presetBox != nullptr && presetBox->refreshPending)
+            presetBox->refresh();
     });
 }

@@ -5,11 +5,16 @@
 #include "ProcessorPresetManager.h"
 
 #include <atomic>
+#include <functional>
 
 /** The editor's preset box: lists the preset folder as a menu with sub-folders as sub-menus,
     shows the current preset's name (with "*" while the state differs from it), loads the preset
     the user picks and carries the save, delete, previous and next operations of the editor's
     preset buttons.
+
+    Its property listener runs with the state's tree lock held (GuardedValueTreeState), and host
+    threads wait on that lock for their state calls: so the box lists, reads and writes files
+    only outside the lock, and a listing that the listener asks for waits for the next message.
 */
 class PresetBox : public juce::ComboBox
     , public juce::ValueTree::Listener
@@ -18,7 +23,10 @@ public:
     explicit PresetBox (ProcessorPresetManager& presetManager);
     ~PresetBox() override;
 
-    /** Saves the state to a file the user chooses and lists it. */
+    /** Saves the state to a file the user chooses, lists it and shows its name; saved outside
+        the list under a listed preset's name, the name stands for that listed preset and shows
+        "*" unless that preset holds the same state.
+    */
     void saveClicked();
 
     /** Deletes the selected preset's file at once; does nothing unless a listed preset is shown. */
@@ -48,13 +56,18 @@ public:
     /** Folder entries that one listing looks at, all levels together. */
     static constexpr int maximumEntriesPerListing = 20000;
 
+    /** Called on the message thread as the box begins to list a folder (lets tests hold a listing open). */
+    std::function<void (const juce::File& folder)> onListingFolder;
+
 private:
     void loadSelectedPreset();
     void rebuild (juce::NotificationType clearNotification);
+    bool holdsCurrentState (const juce::File& file) const;
     bool isBoundToCurrentState() const;
     void followCurrentState();
     void followRestoredState();
     void handOverToMessageThread();
+    void refreshOnceTheLockIsFree();
 
     ProcessorPresetManager& manager;
     bool isLoadingPreset = false;
@@ -70,6 +83,9 @@ private:
     // Made on the message thread, copied by other threads to reach the box safely from there.
     juce::Component::SafePointer<PresetBox> safeThis;
     std::atomic<bool> handOverPending { false };
+
+    // Message thread only: a listing asked for under the tree lock, still to come.
+    bool refreshPending = false;
 
     juce::StringArray foldersBeingListed;
     int entriesLeftInListing = 0;

@@ -438,12 +438,15 @@ TEST_F (PresetBoxSave, ASavedStateIsNeverReplacedByAnotherPresetOfTheSameName)
         const char* label;
         juce::String target;
         juce::String selectedFile;
+        bool modified;
     };
 
+    // Saved where the box does not list it, the name stands for the listed preset A/Bass,
+    // which holds another state.
     const Row rows[] = {
-        { "a sub-folder holds a preset of that name", "Bass.rcp", "Bass.rcp" },
-        { "saved outside the preset folder", "../Elsewhere/Bass.rcp", "" },
-        { "saved under another extension", "Bass.preset", "" },
+        { "a sub-folder holds a preset of that name", "Bass.rcp", "Bass.rcp", false },
+        { "saved outside the preset folder", "../Elsewhere/Bass.rcp", "", true },
+        { "saved under another extension", "Bass.preset", "", true },
     };
 
     for (const auto& row : rows)
@@ -467,9 +470,97 @@ TEST_F (PresetBoxSave, ASavedStateIsNeverReplacedByAnotherPresetOfTheSameName)
 
         EXPECT_NEAR (wetDry(), savedWetDry, 1.0e-3f);
         EXPECT_EQ (currentName(), "Bass");
-        EXPECT_FALSE (modifiedMark());
+        EXPECT_EQ (modifiedMark(), row.modified);
+        EXPECT_EQ (presetBox.getText(), row.modified ? "Bass*" : "Bass");
 
         const auto index = presetBox.getSelectedItemIndex();
         EXPECT_EQ (index >= 0 ? manager().presetFiles[index].getRelativePathFrom (presetFolder()) : juce::String(), row.selectedFile);
+    }
+}
+
+TEST_F (PresetBoxSave, AfterASaveTheBoxShowsTheStatesNameMarkedOnlyWhenTheListedPresetDiffers)
+{
+    struct Row
+    {
+        const char* label;
+        juce::String target;
+        const char* name;
+        bool modified;
+        bool selected;
+    };
+
+    // A name outside the preset folder stands for the listed preset of that name, the one the
+    // box would load: "*" tells that the state differs from it.
+    const Row rows[] = {
+        { "a new name in the preset folder", "Lead.rcp", "Lead", false, true },
+        { "a listed name in the preset folder", "Bass.rcp", "Bass", false, true },
+        { "a listed name outside, the listed preset differs", "../Elsewhere/Bass.rcp", "Bass", true, false },
+        { "a listed name outside, the listed preset holds the same", "../Elsewhere/Same.rcp", "Same", false, true },
+        { "an unlisted name outside", "../Elsewhere/Solo.rcp", "Solo", false, false },
+        { "the save is cancelled", "", "Keys", true, false },
+        { "the save cannot write", "../Elsewhere/Folder.rcp/", "Keys", true, false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+        box.reset();
+        presetFolder().getSiblingFile ("Elsewhere").deleteRecursively();
+        presetFolder().deleteRecursively();
+        writePreset ("Bass.rcp", 10.0f);
+        writePreset ("Keys.rcp", 20.0f);
+
+        auto& presetBox = openBox();
+        pick ("Keys");
+        pump();
+        turnKnob (ParameterIds::wetDry, 60.0f + (float) replacements.count);
+        const auto savedWetDry = wetDry();
+
+        // Holds exactly the state the save is about to write under its name.
+        writePreset ("Same.rcp", savedWetDry);
+
+        answerToSaveDialog = row.target.isEmpty() ? juce::File() : presetFile (row.target);
+        ASSERT_TRUE (row.target.isEmpty() || answerToSaveDialog.getParentDirectory().createDirectory());
+
+        // A folder where the file should go: nothing can be written there.
+        if (row.target.endsWith ("/"))
+        {
+            ASSERT_TRUE (answerToSaveDialog.createDirectory());
+        }
+
+        const auto shown = juce::String (row.name) + (row.modified ? "*" : "");
+
+        presetBox.saveClicked();
+
+        const auto expectShown = [&] (const char* moment) {
+            SCOPED_TRACE (moment);
+            EXPECT_EQ (presetBox.getText(), shown);
+            EXPECT_EQ (presetBox.getSelectedItemIndex(), row.selected ? indexOf (row.name) : -1);
+            EXPECT_EQ (currentName(), row.name);
+            EXPECT_EQ (modifiedMark(), row.modified);
+            EXPECT_NEAR (wetDry(), savedWetDry, 1.0e-3f);
+        };
+
+        expectShown ("at once");
+        pump();
+        expectShown ("once the queued change is delivered");
+        presetBox.refresh();
+        expectShown ("after a refresh");
+
+        const auto storedWetDry = [] (const juce::File& file) {
+            return (double) parameterChild (treeOf (fileContent (file)), ParameterIds::wetDry).getProperty ("value");
+        };
+
+        if (row.target.isNotEmpty() && ! row.target.endsWith ("/"))
+        {
+            EXPECT_EQ (treeOf (fileContent (answerToSaveDialog)).getProperty ("Current_Selected_Preset"), juce::var (row.name));
+            EXPECT_NEAR (storedWetDry (answerToSaveDialog), savedWetDry, 1.0e-3);
+        }
+
+        // Only the save that targets the listed Bass writes it.
+        if (row.target != "Bass.rcp")
+        {
+            EXPECT_NEAR (storedWetDry (presetFile ("Bass.rcp")), 10.0, 1.0e-3);
+        }
     }
 }
