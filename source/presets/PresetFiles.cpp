@@ -48,12 +48,28 @@ bool writeAll (int fd, const void* data, size_t numBytes)
     return true;
 }
 
+// Retries only an interrupted call: after a failed sync the kernel may have dropped the pages
+// it could not write, so a second try could report success for data that never arrived.
+bool sync (int fd)
+{
+    for (;;)
+    {
+        if (PresetFiles::syncToDisk.load() (fd) == 0)
+            return true;
+
+        if (errno != EINTR)
+            return false;
+    }
+}
+
 // Short whatever the target's name: a name near the file system's limit must still save.
 juce::String temporaryName (juce::Random& random)
 {
     return "." + juce::String::toHexString (random.nextInt()).paddedLeft ('0', 8) + ".saving";
 }
 } // namespace
+
+std::atomic<int (*) (int)> PresetFiles::syncToDisk { &::fsync };
 
 bool PresetFiles::isRegularFile (const juce::File& file)
 {
@@ -128,7 +144,10 @@ bool PresetFiles::replaceContent (const juce::File& target,
     if (fd < 0)
         return false;
 
-    auto written = writeAll (fd, bytes.getData(), bytes.getSize());
+    // The data is on the disk before the rename makes it the preset: a file system that does not
+    // order the two could otherwise bring back an empty or zero-filled preset after a crash, and a
+    // write-back error would show only once the old preset is gone.
+    auto written = writeAll (fd, bytes.getData(), bytes.getSize()) && sync (fd);
     written = ::close (fd) == 0 && written;
 
     if (written && beforeRename != nullptr)
@@ -137,7 +156,12 @@ bool PresetFiles::replaceContent (const juce::File& target,
     written = written && ::renameat (folder.value, temporary.toRawUTF8(), folder.value, target.getFileName().toRawUTF8()) == 0;
 
     if (! written)
+    {
         ::unlinkat (folder.value, temporary.toRawUTF8(), 0);
+        return false;
+    }
 
-    return written;
+    // Makes the rename itself last. Some file systems cannot sync a folder (EINVAL); any other
+    // error fails the save: the new content is in place, but may not survive a crash.
+    return sync (folder.value) || errno == EINVAL || errno == ENOTSUP;
 }

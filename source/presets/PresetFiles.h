@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -13,6 +14,11 @@
 */
 namespace PresetFiles
 {
+/** Writes a file's or a folder's data through to the disk: ::fsync, unless a test puts a
+    stand-in here. 0 on success, -1 with errno set on failure.
+*/
+extern std::atomic<int (*) (int descriptor)> syncToDisk;
+
 /** True when the path leads (through links) to a regular file: the only kind that is loaded. */
 bool isRegularFile (const juce::File& file);
 
@@ -22,10 +28,11 @@ bool isRegularFile (const juce::File& file);
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maximumSize);
 
 /** Replaces the target's content in one step: the bytes go to a short hidden file in the
-    target's folder, which is renamed over the target once all of them are written.
-    On failure the target is left as it was and the temporary file is removed, even when the
-    folder has been moved meanwhile (the folder is held open for the whole save).
-    beforeRename runs between the write and the rename (for tests).
+    target's folder, which is renamed over the target once all of them are written and synced
+    to the disk; the folder is synced after the rename. A failed write or sync fails the save.
+    Until the rename the target is left as it was, and on failure the temporary file is removed,
+    even when the folder has been moved meanwhile (the folder is held open for the whole save).
+    beforeRename runs between the sync and the rename (for tests).
 */
 bool replaceContent (const juce::File& target,
                      const juce::MemoryBlock& bytes,

@@ -98,6 +98,27 @@ void addMissingParameters (juce::ValueTree& tree, const juce::AudioProcessorValu
         tree.appendChild (juce::ValueTree ("PARAM", { { idProperty, id }, { valueProperty, (double) parameters.getRawParameterValue (id)->load() } }),
                           nullptr);
 }
+
+// A switch keeps whatever normalised value a host gives it (0.21 reads as off), and the framework
+// skips a restored value that its parameter already reads as; the host would then go on showing
+// and automating 0.21 for a state that holds 0. Each parameter is put on the exact normalised
+// value of the setting it has, which changes no setting, and the host is told.
+void putParametersOnTheirSettings (juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        const auto value = ranged->getValue();
+        const auto exact = ranged->convertTo0to1 (ranged->convertFrom0to1 (value));
+
+        if (value != exact)
+            ranged->setValueNotifyingHost (exact);
+    }
+}
 } // namespace
 
 DovuvaruvAudioProcessor::DovuvaruvAudioProcessor()
@@ -211,12 +232,17 @@ void DovuvaruvAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     keepValuesInRange (tree, *valueTreeState);
 
-    // Under the tree lock, so that the tree this thread installs is the one every other thread
-    // sees whole; the framework re-binds the parameters to it on this thread before it returns.
-    const juce::ScopedLock scope (valueTreeState->getTreeLock());
+    {
+        // Under the tree lock, so that the tree this thread installs is the one every other thread
+        // sees whole; the framework re-binds the parameters to it on this thread before it returns.
+        const juce::ScopedLock scope (valueTreeState->getTreeLock());
 
-    addMissingParameters (tree, *valueTreeState);
-    valueTreeState->replaceState (tree);
+        addMissingParameters (tree, *valueTreeState);
+        valueTreeState->replaceState (tree);
+    }
+
+    // Outside the tree lock: the host's listeners run here and may wait on a thread that wants it.
+    putParametersOnTheirSettings (*this);
 }
 
 bool DovuvaruvAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

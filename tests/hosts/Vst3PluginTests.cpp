@@ -7,6 +7,8 @@
 #include "support/Signals.h"
 #include "vst3host/Vst3Host.h"
 
+#include <vector>
+
 using namespace veltraxon::hosts;
 using namespace veltraxon::test;
 
@@ -232,6 +234,74 @@ TEST_F (Vst3Plugin, StateSavedByOneInstanceRestoresEveryParameterInAnother)
 
     // The restored oversampling choice brings its latency with it.
     EXPECT_EQ (restored->getLatencySamples(), sourceLatency);
+}
+
+// A host may leave a switch anywhere between its ends (0.21 reads as off, 0.79 as on). After a
+// restore the host's own view of each switch, which its lane and its saved value show, is exactly
+// the value the state holds, whether or not the switch's setting changed.
+TEST_F (Vst3Plugin, ARestoredStateLeavesEverySwitchAtExactlyTheValueItHolds)
+{
+    struct LastHeard : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float value) override { heard = value; }
+        void parameterGestureChanged (int, bool) override {}
+
+        float heard = -1.0f;
+    };
+
+    const char* const switches[] = { ParameterIds::autoGain, ParameterIds::sideChain, ParameterIds::transX };
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    std::vector<juce::AudioProcessorParameter*> parameters;
+    LastHeard listeners[std::size (switches)];
+
+    for (size_t i = 0; i < std::size (switches); ++i)
+    {
+        parameters.push_back (findParameter (*plugin, switches[i]));
+        ASSERT_NE (parameters.back(), nullptr) << switches[i];
+        parameters.back()->addListener (&listeners[i]);
+    }
+
+    for (const auto stored : { 0.0f, 1.0f })
+    {
+        for (const auto hostValue : { 0.21f, 0.79f })
+        {
+            SCOPED_TRACE ("stored " + juce::String (stored) + ", the host at " + juce::String (hostValue));
+            juce::String error;
+            std::map<juce::String, float> settings;
+
+            for (const auto* id : switches)
+                settings[id] = stored;
+
+            ASSERT_TRUE (applySettings (*plugin, settings, error)) << error;
+            runSilence (*plugin);
+            juce::MemoryBlock state;
+            plugin->getStateInformation (state);
+
+            for (auto* parameter : parameters)
+                parameter->setValueNotifyingHost (hostValue);
+
+            runSilence (*plugin);
+
+            for (auto& listener : listeners)
+                listener.heard = -1.0f;
+
+            plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            runSilence (*plugin);
+
+            for (size_t i = 0; i < std::size (switches); ++i)
+            {
+                SCOPED_TRACE (switches[i]);
+                EXPECT_EQ (parameters[i]->getValue(), stored);
+                EXPECT_EQ (listeners[i].heard, stored);
+            }
+        }
+    }
+
+    for (size_t i = 0; i < std::size (switches); ++i)
+        parameters[i]->removeListener (&listeners[i]);
 }
 
 TEST_F (Vst3Plugin, AChunkThatIsNotItsStateLeavesEveryParameterAsItWas)

@@ -5,6 +5,7 @@
 #include "PresetFiles.h"
 #include "support/PresetFolder.h"
 #include "support/StateHelpers.h"
+#include "support/SyncStandIn.h"
 #include "support/TestHost.h"
 
 #include <functional>
@@ -453,4 +454,102 @@ TEST_F (PresetManager, ASaveLeavesNoTemporaryFileWhateverHappensToTheFolderMeanw
     }
 
     moved.deleteRecursively();
+}
+
+// A file system that does not order data before a rename could bring back an empty or
+// zero-filled preset after a crash; the data reaches the disk before the rename, whole.
+TEST_F (PresetManager, ASaveSyncsTheWholeFileBeforeTheRenameAndTheFolderAfterIt)
+{
+    TestHost host;
+    const auto file = presetFile ("Bass.rcp");
+    const auto bytes = host.saveState();
+    const SyncStandIn syncs;
+    auto& log = SyncStandIn::log();
+    SyncStandIn::Log atRename;
+
+    ASSERT_TRUE (PresetFiles::replaceContent (file, bytes, [&] { atRename = log; }));
+
+    EXPECT_EQ (atRename.files, 1);
+    EXPECT_EQ (atRename.lastFileSize, (juce::int64) bytes.getSize());
+    EXPECT_EQ (atRename.folders, 0);
+    EXPECT_EQ (log.files, 1);
+    EXPECT_EQ (log.folders, 1);
+    EXPECT_EQ (contentOf (file), bytes);
+
+    // The same holds for a save through the manager.
+    log = {};
+    EXPECT_EQ (host.getProcessor().getPresetManager().savePreset (nullptr, file), file);
+    EXPECT_EQ (log.files, 1);
+    EXPECT_EQ (log.folders, 1);
+}
+
+TEST_F (PresetManager, ASaveWhoseSyncFailsSaysSoAndLeavesNoTemporaryFile)
+{
+    TestHost host;
+    const auto file = presetFile ("Bass.rcp");
+    const auto oldBytes = host.saveState();
+    host.setParameter (ParameterIds::wetDry, 80.0f);
+    const auto newBytes = host.saveState();
+    ASSERT_NE (newBytes, oldBytes);
+
+    struct Row
+    {
+        const char* label;
+        int fileError, folderError;
+        bool saved;
+        bool replaced; // the new bytes are in place
+    };
+
+    // Until the rename the old preset stays; a folder that fails to sync after it leaves the new
+    // one in place, but the save may not last, so it fails all the same.
+    const Row rows[] = {
+        { "the file's data, an I/O error", EIO, 0, false, false },
+        { "the file's data, the disk full at write-back", ENOSPC, 0, false, false },
+        { "the folder, an I/O error", 0, EIO, false, true },
+        { "the folder, on a file system that cannot sync one", 0, EINVAL, true, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+        ASSERT_TRUE (PresetFiles::replaceContent (file, oldBytes));
+
+        const SyncStandIn syncs;
+        SyncStandIn::log().fileError = row.fileError;
+        SyncStandIn::log().folderError = row.folderError;
+
+        EXPECT_EQ (PresetFiles::replaceContent (file, newBytes), row.saved);
+
+        EXPECT_EQ (contentOf (file), row.replaced ? newBytes : oldBytes);
+        EXPECT_EQ (presetFolderEntries(), juce::StringArray ({ "Bass.rcp", "Default.rcp" }));
+    }
+}
+
+// The manager hears of the failure as of a failed write: the state keeps its name and mark.
+TEST_F (PresetManager, ASaveWhoseDataFailsToSyncKeepsTheOldPresetByteForByteAndTheMarks)
+{
+    TestHost host;
+    auto& manager = host.getProcessor().getPresetManager();
+    const auto file = presetFile ("Vocals.rcp");
+    manager.savePreset (nullptr, file);
+    const auto oldContent = contentOf (file);
+
+    host.setParameter (ParameterIds::wetDry, 80.0f);
+    EXPECT_TRUE (host.waitForStateToCatchUp());
+    setMarks (host, "Vocals", true);
+
+    for (const auto* target : { "Vocals.rcp", "Lead.rcp" })
+    {
+        SCOPED_TRACE (target);
+        const SyncStandIn syncs;
+        SyncStandIn::log().fileError = EIO;
+
+        EXPECT_EQ (manager.savePreset (nullptr, presetFile (target)), juce::File());
+
+        EXPECT_EQ (contentOf (file), oldContent);
+        EXPECT_EQ (currentName (host), juce::var ("Vocals"));
+        EXPECT_TRUE ((bool) modifiedMark (host));
+        EXPECT_NEAR (host.getParameterValue (ParameterIds::wetDry), 80.0f, 1.0e-3f);
+        EXPECT_EQ (presetFolderEntries(), juce::StringArray ({ "Default.rcp", "Vocals.rcp" }));
+    }
 }

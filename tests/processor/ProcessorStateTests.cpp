@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 using namespace veltraxon::test;
@@ -54,6 +55,15 @@ juce::ValueTree withParameterValue (juce::ValueTree state, const juce::String& i
     parameterChild (state, id).setProperty ("value", value, nullptr);
     return state;
 }
+
+/** What a host's plug-in wrapper hears: the last normalised value told for each parameter index. */
+struct HostListener : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { heard[index] = value; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::map<int, float> heard;
+};
 } // namespace
 
 TEST (ProcessorState, FillsABlockThatHeldOtherBytesWithExactlyTheTreesStream)
@@ -397,4 +407,65 @@ TEST (ProcessorState, RefusesAStateHoldingMalformedUtf8AndChangesNothing)
     }
 
     file.deleteFile();
+}
+
+// A host may leave a switch anywhere between its ends (0.21 reads as off, 0.79 as on). The
+// framework skips a restored value that its parameter already reads as, so the host went on
+// showing and automating 0.21 for a state that holds 0.
+TEST (ProcessorState, ARestorePutsEverySwitchOnExactlyTheValueTheStateHoldsAndTellsTheHost)
+{
+    const char* const switches[] = { ParameterIds::autoGain, ParameterIds::sideChain, ParameterIds::transX };
+
+    TestHost host;
+    auto& processor = host.getProcessor();
+    HostListener listener;
+    processor.addListener (&listener);
+
+    for (const auto* id : switches)
+    {
+        for (const auto hostValue : { 0.21f, 0.79f })
+        {
+            for (const auto stored : { 0.0f, 1.0f })
+            {
+                SCOPED_TRACE (juce::String (id) + " at " + juce::String (hostValue) + ", stored " + juce::String (stored));
+                auto& parameter = host.getParameter (id);
+                const auto index = parameter.getParameterIndex();
+
+                host.setParameter (id, stored);
+                const auto state = host.saveState();
+                parameter.setValueNotifyingHost (hostValue);
+                ASSERT_EQ (parameter.getValue(), hostValue);
+                listener.heard.clear();
+
+                host.restoreState (state);
+
+                EXPECT_EQ (parameter.getValue(), stored);
+                EXPECT_EQ (host.getParameterValue (id), stored);
+                ASSERT_EQ (listener.heard.count (index), 1u);
+                EXPECT_EQ (listener.heard[index], stored);
+                EXPECT_EQ (listener.heard.size(), 1u) << "only the switch that moved";
+
+                // Every parameter reads the normalised value of what the state holds, to the bit.
+                const auto restored = treeOf (state);
+
+                for (auto* each : processor.getParameters())
+                {
+                    auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*each);
+                    const auto held = (float) parameterChild (restored, ranged.paramID).getProperty ("value");
+                    EXPECT_EQ (ranged.getValue(), ranged.convertTo0to1 (held)) << ranged.paramID;
+                }
+            }
+        }
+    }
+
+    // A state restored over itself moves nothing, so the host hears nothing.
+    for (const auto& [id, value] : nonDefaultValues)
+        host.setParameter (id, value);
+
+    const auto state = host.saveState();
+    listener.heard.clear();
+    host.restoreState (state);
+    EXPECT_TRUE (listener.heard.empty());
+
+    processor.removeListener (&listener);
 }
