@@ -1,10 +1,12 @@
 // Everything that touches the state at once: the audio thread processing, a host thread saving
 // and restoring, an automation thread moving parameters, and the message thread working the
-// presets, the editor and the preset box. Each scenario runs for a few seconds.
+// presets, the editor and the preset box. Each scenario runs for a few seconds, then ends with
+// writes whose order the test knows, so that what the parameters hold afterwards is exact.
 
 #include "ParameterIds.h"
 #include "PresetBox.h"
 #include "StateStream.h"
+#include "support/EngineProbe.h"
 #include "support/PresetFolder.h"
 #include "support/StateHelpers.h"
 #include "support/TestHost.h"
@@ -25,12 +27,16 @@ struct Scenario
 {
     const char* name;
     bool audio, hostStates, automation, presets, editor, box;
+
+    /** Nothing but the host changes the state, so each restore reads back exactly as it went in. */
+    bool isQuiet() const { return ! automation && ! presets && ! editor && ! box; }
 };
 
 // clang-format off
 const Scenario scenarios[] = {
     //  name                                      audio  host   autom. presets editor box
     { "EverythingAtOnce",                         true,  true,  true,  true,   true,  true  },
+    { "HostRestoresWhileTheAudioPlays",           true,  true,  false, false,  false, false },
     { "HostRestoresWhilePresetsAreSaved",         true,  true,  false, true,   false, false },
     { "HostRestoresWhileTheEditorComesAndGoes",   true,  true,  false, false,  true,  true  },
     { "AutomationWhileTheBoxWorksPresets",        true,  false, true,  true,   false, true  },
@@ -38,6 +44,9 @@ const Scenario scenarios[] = {
 // clang-format on
 
 constexpr int runMilliseconds = 2500;
+
+/** Automation steps made after the last restore, each one recorded. */
+constexpr int lastAutomationSteps = 8;
 
 /** Names the scenario in the test's description. */
 void PrintTo (const Scenario& scenario, std::ostream* stream)
@@ -130,21 +139,48 @@ protected:
 
         return states;
     }
+
+    /** A state unlike the host's three, every parameter at a value of its own, named "Host last". */
+    juce::MemoryBlock makeLastState()
+    {
+        juce::Random random (11);
+
+        for (auto* parameter : rangedParameters())
+            host->setParameter (parameter->paramID, legalValue (*parameter, random.nextFloat()));
+
+        auto tree = treeOf (host->saveState());
+        tree.setProperty ("Current_Selected_Preset", "Host last", nullptr);
+        tree.setProperty ("Preset_Has_Been_Modified", false, nullptr);
+        return streamOf (tree);
+    }
+
+    std::vector<juce::RangedAudioParameter*> rangedParameters()
+    {
+        std::vector<juce::RangedAudioParameter*> parameters;
+
+        for (auto* parameter : host->getProcessor().getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                parameters.push_back (ranged);
+
+        return parameters;
+    }
+
+    /** The value at a proportion (0 to 1) of a parameter's range, in its own units, on a step the parameter can hold. */
+    static float legalValue (const juce::RangedAudioParameter& parameter, float proportion)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        return range.snapToLegalValue (range.convertFrom0to1 (proportion));
+    }
 };
 
-TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
+TEST_P (StateStress, NoCrashNoRecoveryEveryStateWholeAndTheLastWritesStand)
 {
     const auto& scenario = GetParam();
     auto& processor = host->getProcessor();
     auto& manager = processor.getPresetManager();
     const auto hostStates = makeHostStates();
-
-    // The ranges and atomics the audio thread checks, looked up before the threads start.
-    std::vector<std::pair<std::atomic<float>*, juce::NormalisableRange<float>>> parameters;
-
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            parameters.emplace_back (host->getValueTreeState().getRawParameterValue (ranged->paramID), ranged->getNormalisableRange());
+    const auto lastState = makeLastState();
+    const auto parameters = rangedParameters();
 
     for (int i = 0; i < 3; ++i)
         manager.savePreset (nullptr, stressPreset (i));
@@ -153,53 +189,41 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
     manager.chooseFileToSave = [&] { return stressPreset (saveNumber++ % 4); };
     manager.chooseFileToOpen = [] { return juce::File(); };
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 }, brokenBlocks { 0 }, valuesOutOfRange { 0 };
-    std::atomic<int> hostSaves { 0 }, brokenHostSaves { 0 }, restoresNotKept { 0 };
+    std::atomic<bool> running { true }, playing { true };
+    std::atomic<int> blocks { 0 }, hostSaves { 0 }, brokenHostSaves { 0 }, restoresChecked { 0 }, restoresNotKept { 0 };
     std::atomic<int> automationSteps { 0 }, fileReads { 0 }, brokenFiles { 0 };
+
+    // The end of the run: the automation thread holds still while the last state goes in, and
+    // then makes the last writes of all.
+    std::atomic<bool> automationHolds { false }, lastWritesMayStart { false }, lastWritesDone { false };
+
+    // What each parameter must hold at the end, in its own units, in the order of `parameters`:
+    // the last state's value, or the automation thread's last write after it.
+    std::vector<float> lastWritten (parameters.size());
 
     // Saved states kept for the check after the run; only the host thread touches them until then.
     std::vector<juce::MemoryBlock> keptSaves;
 
+    std::thread audio, automation;
     std::vector<std::thread> threads;
 
     if (scenario.audio)
-        threads.emplace_back ([&] {
+        audio = std::thread ([&] {
             juce::Random random (3);
             juce::AudioBuffer<float> block (2, 256);
 
-            while (running)
+            while (playing)
             {
                 for (int channel = 0; channel < 2; ++channel)
                     for (int i = 0; i < block.getNumSamples(); ++i)
                         block.setSample (channel, i, random.nextFloat() * 1.8f - 0.9f);
 
                 host->processBlock (block);
-
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = 0; i < block.getNumSamples(); ++i)
-                        if (! std::isfinite (block.getSample (channel, i)))
-                        {
-                            ++brokenBlocks;
-                            channel = 2;
-                            break;
-                        }
-
-                for (const auto& [value, range] : parameters)
-                {
-                    const auto v = value->load();
-
-                    if (! (v >= range.start && v <= range.end))
-                        ++valuesOutOfRange;
-                }
-
                 ++blocks;
             } });
 
     if (scenario.hostStates)
         threads.emplace_back ([&] {
-            // With nothing else changing the state, a restore is read back exactly as it went in.
-            const auto quiet = ! scenario.automation && ! scenario.presets && ! scenario.box;
             juce::MemoryBlock block;
 
             for (int step = 0; running; ++step)
@@ -215,11 +239,13 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
                 const auto& state = hostStates[(size_t) step % hostStates.size()];
                 processor.setStateInformation (state.getData(), (int) state.getSize());
 
-                if (quiet)
+                // Nothing else changes the state here, so the restore reads back byte for byte.
+                if (scenario.isQuiet())
                 {
                     processor.getStateInformation (block);
+                    ++restoresChecked;
 
-                    if (! sameState (treeOf (block), treeOf (state)))
+                    if (block != state)
                         ++restoresNotKept;
                 }
 
@@ -227,7 +253,7 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
             } });
 
     if (scenario.automation)
-        threads.emplace_back ([&] {
+        automation = std::thread ([&] {
             juce::Random random (5);
             auto& all = processor.getParameters();
 
@@ -236,7 +262,24 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
                 all[random.nextInt (all.size())]->setValueNotifyingHost (random.nextFloat());
                 ++automationSteps;
                 std::this_thread::sleep_for (std::chrono::microseconds (200));
-            } });
+            }
+
+            automationHolds = true;
+
+            while (! lastWritesMayStart)
+                std::this_thread::yield();
+
+            for (int step = 0; step < lastAutomationSteps; ++step)
+            {
+                const auto index = (size_t) random.nextInt ((int) parameters.size());
+                const auto value = legalValue (*parameters[index], random.nextFloat());
+                host->setParameter (parameters[index]->paramID, value);
+                lastWritten[index] = value;
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+
+            lastWritesDone = true;
+        });
 
     // Any preset file, read at any moment, is a whole state.
     threads.emplace_back ([&] {
@@ -322,12 +365,51 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
     for (auto& thread : threads)
         thread.join();
 
+    // With the box gone, no change it still has queued can load a preset from here on.
     looseBox.reset();
     host->closeEditor();
-    TestHost::pumpMessages (20);
 
-    EXPECT_EQ (brokenBlocks.load(), 0);
-    EXPECT_EQ (valuesOutOfRange.load(), 0);
+    while (scenario.automation && ! automationHolds)
+        std::this_thread::yield();
+
+    // The last restore, with the audio still playing; the automation thread writes after it.
+    host->restoreState (lastState);
+
+    for (size_t i = 0; i < parameters.size(); ++i)
+        lastWritten[i] = (float) parameterChild (treeOf (lastState), parameters[i]->paramID).getProperty ("value");
+
+    lastWritesMayStart = true;
+
+    while (scenario.automation && ! lastWritesDone)
+        TestHost::pumpMessages (1);
+
+    if (automation.joinable())
+        automation.join();
+
+    playing = false;
+
+    if (audio.joinable())
+        audio.join();
+
+    EXPECT_TRUE (host->waitForStateToCatchUp());
+
+    // Once everything has stopped, each parameter holds the last value written to it, in what
+    // the audio thread reads and in what a host saves; the last state's name stays.
+    const auto saved = treeOf (host->saveState());
+
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        SCOPED_TRACE (parameters[i]->paramID);
+        EXPECT_EQ (host->getParameterValue (parameters[i]->paramID), lastWritten[i]);
+        EXPECT_EQ ((float) parameterChild (saved, parameters[i]->paramID).getProperty ("value"), lastWritten[i]);
+    }
+
+    EXPECT_EQ (saved.getProperty ("Current_Selected_Preset").toString(), "Host last");
+    EXPECT_FALSE ((bool) saved.getProperty ("Preset_Has_Been_Modified"));
+
+    // The input was finite throughout, so the chain never had to silence a block.
+    EXPECT_EQ (EngineProbe::chainRecoveriesOf (processor), 0);
+
     EXPECT_EQ (brokenHostSaves.load(), 0);
     EXPECT_EQ (restoresNotKept.load(), 0);
     EXPECT_EQ (brokenFiles.load(), 0);
@@ -335,18 +417,16 @@ TEST_P (StateStress, NoCrashNoRaceEveryValueInRangeEveryStateWhole)
 
     EXPECT_TRUE (! scenario.audio || blocks.load() > 10);
     EXPECT_TRUE (! scenario.hostStates || hostSaves.load() > 10);
+    EXPECT_TRUE (! scenario.isQuiet() || restoresChecked.load() > 10);
     EXPECT_TRUE (! scenario.automation || automationSteps.load() > 10);
     EXPECT_TRUE (! scenario.box || boxSteps > 0);
 
     // Every state the host saved comes back as it was saved, now that nothing else runs.
-    for (const auto& saved : keptSaves)
+    for (const auto& kept : keptSaves)
     {
-        host->restoreState (saved);
-        EXPECT_TRUE (sameState (treeOf (host->saveState()), treeOf (saved)));
+        host->restoreState (kept);
+        EXPECT_TRUE (sameState (treeOf (host->saveState()), treeOf (kept)));
     }
-
-    for (const auto& [value, range] : parameters)
-        EXPECT_TRUE (value->load() >= range.start && value->load() <= range.end);
 }
 
 INSTANTIATE_TEST_SUITE_P (Scenarios,

@@ -103,9 +103,17 @@ TEST (BadInput, ValuesThatAreNotNumbersNeverCrashAndSilenceAfterThemComesOutFini
                     host.processBlock (block);
                 }
 
+                // Finite audio never needs recovering from.
+                EXPECT_EQ (EngineProbe::chainRecoveriesOf (host.getProcessor()), 0);
+
                 auto bad = damagedBlock (setting.channels, value, damage);
                 host.processBlock (bad);
                 EXPECT_TRUE (displaysAreSane (host.getProcessor()));
+
+                // A value that is no number enters as silence; the largest floats overflow the
+                // gains, and the chain silences that one block.
+                const auto recoveries = std::abs (value) == std::numeric_limits<float>::max() ? 1 : 0;
+                EXPECT_EQ (EngineProbe::chainRecoveriesOf (host.getProcessor()), recoveries);
 
                 // Silence follows, for one second of audio; all of it must come out as numbers.
                 int firstFiniteBlock = -1;
@@ -134,6 +142,7 @@ TEST (BadInput, ValuesThatAreNotNumbersNeverCrashAndSilenceAfterThemComesOutFini
                 }
 
                 EXPECT_TRUE (allFinite (loud));
+                EXPECT_EQ (EngineProbe::chainRecoveriesOf (host.getProcessor()), recoveries);
                 EXPECT_GT (loud.getMagnitude (0, blockSize), 0.01f);
                 EXPECT_LT (EngineProbe::engineOf (host.getProcessor()).getGainDb(), -1.0f);
             }
