@@ -80,6 +80,9 @@ public:
     */
     Display process (float* const* channels, int numChannels, int numSamples, const Settings& settings) noexcept;
 
+    /** What the key path has worked through since construction, in samples. */
+    const KeyPath::Work& getKeyPathWork() const noexcept { return keyPath.getWork(); }
+
     /** Blocks whose output was not finite and was replaced by silence, since construction. */
     int getRecoveryCount() const noexcept { return recoveries.load (std::memory_order_relaxed); }
 

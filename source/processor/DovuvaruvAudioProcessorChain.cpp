@@ -55,8 +55,9 @@ void DovuvaruvAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (auto channel = getTotalNumInputChannels(); channel < lastOutput; ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    // Hosts always prepare first; without a preparation the audio passes as it came.
-    if (preparedBlockSize <= 0)
+    // Hosts always prepare first; without a preparation the audio passes as it came. A block
+    // of no samples carries no time: nothing moves, not even the meters or the needle.
+    if (preparedBlockSize <= 0 || numSamples == 0)
         return;
 
     const auto numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
@@ -64,7 +65,7 @@ void DovuvaruvAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     // Hosts prepare again before a longer block; one that does not still gets blocks no
     // longer than the chain has room for.
-    for (int start = 0; start < juce::jmax (numSamples, 1); start += preparedBlockSize)
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
         const auto settings = readSettings();
 

@@ -121,25 +121,52 @@ TEST (SignalChainDisplay, AMonoInstanceShowsItsOnlyChannelOnBothMeters)
     }
 }
 
-TEST (SignalChainDisplay, ABlockOfNoSamplesLowersTheMetersAndMovesTheNeedleOneStep)
+TEST (SignalChainDisplay, BlocksOfNoSamplesChangeNothingNotEvenTheMetersOrTheNeedle)
 {
-    TestHost host;
-
-    for (int i = 0; i < 40; ++i)
-        process (host, constantSignal (2, 1024, 0.5f));
-
-    auto& processor = host.getProcessor();
-    ASSERT_NEAR (meter (host, 0), 0.5f, 1.0e-6f);
-    const auto needleBefore = processor.vuNeedlePosition.load();
-    const auto gainBefore = EngineProbe::engineOf (processor).getGainDb();
-
+    // Two hosts hear the same blocks; one of them also gets runs of empty blocks, some right
+    // after a change of settings. Everything after them must come out the same, bit for bit.
+    TestHost plain, interrupted;
+    const auto programme = sineSignal (2, 512 * 60, 44100.0, 220.0, 0.7f);
     juce::AudioBuffer<float> empty (2, 0);
-    host.processBlock (empty);
 
-    // One of the twelve blocks in the window is now silent.
-    EXPECT_NEAR (meter (host, 0), std::sqrt (11.0f * 0.25f / 12.0f), 1.0e-6f);
-    EXPECT_NEAR (meter (host, 1), std::sqrt (11.0f * 0.25f / 12.0f), 1.0e-6f);
+    for (int block = 0; block < 60; ++block)
+    {
+        SCOPED_TRACE (block);
 
-    EXPECT_EQ (EngineProbe::engineOf (processor).getGainDb(), gainBefore);
-    EXPECT_NEAR (processor.vuNeedlePosition.load(), needleBefore * 0.85f + SignalChain::needleTargetForGainDb (gainBefore) * 0.15f, 1.0e-7f);
+        for (auto* host : { &plain, &interrupted })
+        {
+            host->setParameter (ParameterIds::threshold, block < 20 ? 20.0f : 5.0f);
+            host->setParameter (ParameterIds::oversampling, (float) ((block / 15) % 4));
+            host->setParameter (ParameterIds::sideChain, (float) ((block / 10) % 2));
+            host->setParameter (ParameterIds::freq, (float) (1 + (block / 7) % 5));
+        }
+
+        if (block % 6 == 0)
+            for (int i = 0; i < 30; ++i)
+                interrupted.processBlock (empty);
+
+        juce::AudioBuffer<float> a (2, 512), b (2, 512);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            a.copyFrom (channel, 0, programme, channel, block * 512, 512);
+            b.copyFrom (channel, 0, programme, channel, block * 512, 512);
+        }
+
+        plain.processBlock (a);
+        interrupted.processBlock (b);
+
+        auto& p = plain.getProcessor();
+        auto& q = interrupted.getProcessor();
+
+        for (int channel = 0; channel < 2; ++channel)
+            ASSERT_EQ (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), 512 * sizeof (float)), 0);
+
+        ASSERT_EQ (p.vuNeedlePosition.load(), q.vuNeedlePosition.load());
+        ASSERT_EQ (meter (plain, 0), meter (interrupted, 0));
+        ASSERT_EQ (meter (plain, 1), meter (interrupted, 1));
+        ASSERT_EQ (p.getLatencySamples(), q.getLatencySamples());
+        ASSERT_EQ (EngineProbe::keyPathWorkOf (p).filtered, EngineProbe::keyPathWorkOf (q).filtered);
+        ASSERT_EQ (EngineProbe::keyPathWorkOf (p).upsampled, EngineProbe::keyPathWorkOf (q).upsampled);
+    }
 }

@@ -22,6 +22,14 @@ struct EngineProbe
         return processor.compressor;
     }
 
+    /** The samples a processor's key path has worked through: filtered at the base rate and up-sampled. */
+    template <typename Processor>
+    static auto keyPathWorkOf (const Processor& processor) noexcept
+    {
+        static_assert (std::is_same_v<Processor, DovuvaruvAudioProcessor>);
+        return processor.chain.getKeyPathWork();
+    }
+
     /** Blocks of a processor's output that the chain replaced by silence because they were not finite. */
     template <typename Processor>
     static int chainRecoveriesOf (const Processor& processor) noexcept
