@@ -492,7 +492,7 @@ void CompressorEngineImpl::processStage (float* left, float* right, const float*
         auto rightSection = rightPrefilter;
         auto crest = crestFactor;
         auto rms = rmsSmoother;
-        auto riding = rider;
+        auto riding = rider.startFiltering();
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -524,7 +524,7 @@ void CompressorEngineImpl::processStage (float* left, float* right, const float*
                 riding.step();
         }
 
-        rider = riding;
+        rider.finishFiltering (riding);
 
         if constexpr (prefilter)
         {
@@ -625,23 +625,36 @@ void CompressorEngineImpl::processStage (float* left, float* right, const float*
         }
 
         auto envelope = gainEnvelope;
+        auto riding = rider.startUpsampling();
 
         for (int i = 0; i < numSamples; ++i)
         {
             reductions[i] = envelope.stepWithReleaseCoefficient (wanted[i], releaseCoefficients[i]);
             envelope.takeReleaseTime (releaseTimes[i]);
+
+            // The key's up-sampling is independent arithmetic beside this short chain.
+            if (i % Rider::factor == 0)
+                riding.step();
         }
 
         gainEnvelope = envelope;
+        rider.finishUpsampling (riding);
     }
     else
     {
         auto envelope = gainEnvelope;
+        auto riding = rider.startUpsampling();
 
         for (int i = 0; i < numSamples; ++i)
+        {
             reductions[i] = envelope.step (wanted[i]);
 
+            if (i % Rider::factor == 0)
+                riding.step();
+        }
+
         gainEnvelope = envelope;
+        rider.finishUpsampling (riding);
     }
 
     float gains[stageLength];

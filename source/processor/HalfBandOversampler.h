@@ -4,6 +4,7 @@
 #include "PerSample.h"
 
 #include <array>
+#include <type_traits>
 #include <utility>
 
 /** One doubling stage of the framework's half-band polyphase IIR oversampling at its maximum
@@ -209,6 +210,66 @@ private:
         Lanes alpha[total], state[total];
     };
 
+    // For one channel: a stage's direct and delayed paths are independent, so they run side by
+    // side as two lanes of one register, section by section, and the longer path's last
+    // sections on their own. Each path gets LocalUp's arithmetic in LocalUp's order.
+    template <int direct, int total>
+    struct PairedUp
+    {
+        static constexpr int delayed = total - direct;
+        static constexpr int paired = direct < delayed ? direct : delayed;
+
+        explicit PairedUp (const Stage& stage) noexcept
+        {
+            for (int n = 0; n < paired; ++n)
+            {
+                alpha[n] = FourLanes::of (stage.upAlpha[(size_t) n], stage.upAlpha[(size_t) (direct + n)], 0.0f, 0.0f);
+                state[n] = FourLanes::of (stage.upState[(size_t) n], stage.upState[(size_t) (direct + n)], 0.0f, 0.0f);
+            }
+
+            for (int n = 0; n < total - 2 * paired; ++n)
+            {
+                const auto index = (size_t) (direct > delayed ? paired + n : direct + paired + n);
+                restAlpha[n] = stage.upAlpha[index];
+                restState[n] = stage.upState[index];
+            }
+        }
+
+        void storeInto (Stage& stage) const noexcept
+        {
+            for (int n = 0; n < paired; ++n)
+            {
+                stage.upState[(size_t) n] = state[n].first();
+                stage.upState[(size_t) (direct + n)] = state[n].second();
+            }
+
+            for (int n = 0; n < total - 2 * paired; ++n)
+                stage.upState[(size_t) (direct > delayed ? paired + n : direct + paired + n)] = restState[n];
+        }
+
+        VELTRAXON_PER_SAMPLE void run (float x, float& even, float& odd) noexcept
+        {
+            auto both = FourLanes::broadcast (x);
+
+            for (int n = 0; n < paired; ++n)
+            {
+                const auto output = alpha[n] * both + state[n];
+                state[n] = both - alpha[n] * output;
+                both = output;
+            }
+
+            even = both.first();
+            odd = both.second();
+            auto& longer = direct > delayed ? even : odd;
+
+            for (int n = 0; n < total - 2 * paired; ++n)
+                longer = HalfBandOversampler<float>::Stage::section (longer, restAlpha[n], restState[n]);
+        }
+
+        FourLanes alpha[paired], state[paired];
+        float restAlpha[total - 2 * paired + 1] {}, restState[total - 2 * paired + 1] {};
+    };
+
     template <int direct, int total>
     struct LocalDown
     {
@@ -322,9 +383,12 @@ public:
     }
 
 private:
-    LocalUp<4, 7> first;
-    LocalUp<3, 5> second;
-    LocalUp<2, 4> third;
+    template <int direct, int total>
+    using StageRun = std::conditional_t<std::is_same_v<Lanes, float>, PairedUp<direct, total>, LocalUp<direct, total>>;
+
+    StageRun<4, 7> first;
+    StageRun<3, 5> second;
+    StageRun<2, 4> third;
 };
 
 extern template class HalfBandOversampler<float>;

@@ -48,7 +48,8 @@ public:
     KeyRider<exponent> startRide (const float* input, int numSamples, float keyGain) noexcept
     {
         float* key = exponent > 0 ? upsampled.data() : filtered.data();
-        return KeyRider<exponent> (ladder.getRestingCore(), exponent > 0 ? &oversamplers[(size_t) exponent - 1] : nullptr, input, numSamples, keyGain, key);
+        return KeyRider<exponent> (ladder.getRestingCore(), exponent > 0 ? &oversamplers[(size_t) exponent - 1] : nullptr, input, numSamples, keyGain,
+                                   filtered.data(), key);
     }
 
     /** Takes back the states of a rider that has worked its whole block. */
