@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 using namespace veltraxon::test;
 
@@ -126,37 +127,54 @@ TEST (RealTimeSafety, ProcessingAllocatesNothingOnceRunningWhateverTheSettings)
     }
 }
 
-TEST (RealTimeSafety, TheKeyResumingAfterALongRestAllocatesNothing)
+TEST (RealTimeSafety, NoChangeOfTheKeyAllocatesAnything)
 {
-    // The key rests while SideChain is off, through changes of Freq and factor, and catches up
-    // when it comes on, after a short rest and after one longer than it keeps.
+    // From a fresh instance's first blocks on: SideChain on and off, Freq to 4 and to 5 (the
+    // ladder glides), the factor changing, the host releasing the instance, blocks of every length.
     struct Row
     {
         const char* label;
-        int channels, blockSize, restingBlocks;
+        int channels;
+        std::vector<int> blockLengths; // cycled through
+        int numBlocks;
     };
 
     const Row rows[] = {
-        { "stereo, short rest", 2, 512, 20 },
-        { "stereo, rest longer than the record", 2, 512, 250 },
-        { "mono, blocks of 7", 1, 7, 9000 },
+        { "stereo, blocks of 512", 2, { 512 }, 400 },
+        { "stereo, blocks of 1, 3 and 7", 2, { 1, 3, 7 }, 6000 },
+        { "mono, blocks of 7 and 512", 1, { 7, 512 }, 800 },
     };
 
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.label);
         TestHost host (row.channels, 48000.0);
-        const auto programme = sineSignal (row.channels, row.blockSize, 48000.0, 90.0, 0.8f);
-        auto block = programme;
+        const auto programme = sineSignal (row.channels, 512, 48000.0, 90.0, 0.8f);
+        juce::AudioBuffer<float> block;
         long allocations = 0;
 
-        for (int i = 0; i < row.restingBlocks + 40; ++i)
+        for (int i = 0; i < row.numBlocks; ++i)
         {
-            const auto resting = i >= 10 && i < 10 + row.restingBlocks;
-            host.setParameter (ParameterIds::sideChain, resting ? 0.0f : 1.0f);
-            host.setParameter (ParameterIds::freq, (float) (1 + (i / 50) % 5));
-            host.setParameter (ParameterIds::oversampling, (float) ((i / 120) % 4));
-            allocations += allocationsProcessing (host, block, programme);
+            const auto phase = i * 8 / row.numBlocks;
+            const float freq[] = { 1, 4, 5, 2, 5, 4, 3, 1 };
+            host.setParameter (ParameterIds::sideChain, (float) ((i / 5) % 2));
+            host.setParameter (ParameterIds::freq, freq[phase]);
+            host.setParameter (ParameterIds::oversampling, (float) ((i * 11 / row.numBlocks) % 4));
+
+            if (i % 97 == 50)
+            {
+                ScopedAllocationCounter counter;
+                host.release();
+                allocations += counter.getCount();
+            }
+
+            const auto length = row.blockLengths[(size_t) i % row.blockLengths.size()];
+            juce::AudioBuffer<float> programmeBlock (row.channels, length);
+
+            for (int channel = 0; channel < row.channels; ++channel)
+                programmeBlock.copyFrom (channel, 0, programme, channel, 0, length);
+
+            allocations += allocationsProcessing (host, block, programmeBlock);
         }
 
         EXPECT_EQ (allocations, 0);

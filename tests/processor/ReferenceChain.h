@@ -94,6 +94,14 @@ public:
             window.prepare ((float) rate, (float) blockSize, 300);
     }
 
+    /** What a host's release does: the ladder and the bells forget their signal. */
+    void release()
+    {
+        ladder.reset();
+        liftLeft.reset();
+        liftRight.reset();
+    }
+
     void process (juce::AudioBuffer<float>& buffer, const ChainSettings& s)
     {
         juce::ScopedNoDenormals noDenormals;

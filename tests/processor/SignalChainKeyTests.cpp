@@ -7,6 +7,8 @@
 #include "support/TestHost.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace veltraxon::test;
 
@@ -272,4 +274,86 @@ TEST (SignalChainSoftClip, KeepsEvenAVeryHotInputWithinTwo)
 
     EXPECT_LE (peakWith (true), 2.0f);
     EXPECT_GT (peakWith (false), 2.0f);
+}
+
+TEST (SignalChainKey, TheKeyPathWorksExactlyEachBlocksSamplesInEveryBlockWhateverHappens)
+{
+    // Counted, not timed: a block that worked more than its own samples would be paying for
+    // another's (a catch-up or a replay), one that worked fewer would leave work for later.
+    struct Row
+    {
+        const char* label;
+        int channels;
+        double sampleRate;
+        std::vector<int> blockLengths; // cycled through
+        int numBlocks;
+        std::function<void (TestHost&, int block)> events;
+    };
+
+    const Row rows[] = {
+        { "SideChain switched on and off", 2, 48000.0, { 512 }, 200, [] (TestHost& host, int block) { host.setParameter (ParameterIds::sideChain, (float) ((block / 7) % 2)); } },
+        { "Freq from 1 to 4 and to 5, SideChain off", 2, 48000.0, { 64 }, 3000, [] (TestHost& host, int block) {
+             const float steps[] = { 1, 4, 1, 5, 4, 5 };
+             host.setParameter (ParameterIds::freq, steps[(block / 150) % 6]);
+         } },
+        { "the factor changing, SideChain off and on", 1, 44100.0, { 7 }, 20000, [] (TestHost& host, int block) {
+             host.setParameter (ParameterIds::oversampling, (float) ((block / 900) % 4));
+             host.setParameter (ParameterIds::sideChain, (float) ((block / 2100) % 2));
+         } },
+        { "the first two seconds of a fresh instance", 2, 96000.0, { 512 }, 380, nullptr },
+        { "blocks of 1, 3, 7 and 512", 2, 192000.0, { 1, 3, 7, 512, 3, 1 }, 3000, [] (TestHost& host, int block) {
+             host.setParameter (ParameterIds::oversampling, (float) ((block / 500) % 4));
+             host.setParameter (ParameterIds::freq, (float) (1 + (block / 300) % 5));
+         } },
+        { "released and prepared again", 2, 48000.0, { 512 }, 120, [] (TestHost& host, int block) {
+             if (block % 40 == 20)
+                 host.release();
+             if (block % 40 == 30)
+             {
+                 host.release();
+                 host.prepare (512);
+             }
+             host.setParameter (ParameterIds::oversampling, (float) ((block / 30) % 4));
+         } },
+        { "blocks longer than prepared, handed over whole", 2, 48000.0, { 2048, 5120, 700 }, 60, [] (TestHost& host, int block) {
+             host.setPreparesForLongerBlocks (false);
+             host.setParameter (ParameterIds::oversampling, (float) (block % 4));
+             host.setParameter (ParameterIds::sideChain, (float) ((block / 2) % 2));
+         } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+        TestHost host (row.channels, row.sampleRate);
+        auto& processor = host.getProcessor();
+        const auto programme = sineSignal (row.channels, 5120, row.sampleRate, 90.0, 0.6f);
+        int wrongBlocks = 0;
+
+        for (int block = 0; block < row.numBlocks; ++block)
+        {
+            if (row.events != nullptr)
+                row.events (host, block);
+
+            const auto length = row.blockLengths[(size_t) block % row.blockLengths.size()];
+            const auto exponent = (int) host.getParameterValue (ParameterIds::oversampling);
+            juce::AudioBuffer<float> audio (row.channels, length);
+
+            for (int channel = 0; channel < row.channels; ++channel)
+                audio.copyFrom (channel, 0, programme, channel, 0, length);
+
+            const auto before = EngineProbe::keyPathWorkOf (processor);
+            host.processBlock (audio);
+            const auto after = EngineProbe::keyPathWorkOf (processor);
+
+            const auto exact = after.filtered - before.filtered == length
+                               && after.upsampled - before.upsampled == (exponent > 0 ? (int64_t) length << exponent : 0);
+
+            if (! exact && wrongBlocks++ == 0)
+                ADD_FAILURE() << "block " << block << " of " << length << " samples: filtered " << after.filtered - before.filtered << ", up-sampled "
+                              << after.upsampled - before.upsampled;
+        }
+
+        EXPECT_EQ (wrongBlocks, 0);
+    }
 }

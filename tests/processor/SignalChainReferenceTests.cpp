@@ -7,6 +7,7 @@
 #include "support/TestHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -18,6 +19,9 @@ namespace
 /** Changes parameters before a given block, as automation would. */
 using Automation = std::function<void (TestHost&, int blockIndex)>;
 
+/** The input of a scenario: channels, samples and rate in, the whole signal out. */
+using Signal = std::function<juce::AudioBuffer<float> (int channels, int numSamples, double sampleRate)>;
+
 struct Scenario
 {
     const char* label;
@@ -27,6 +31,9 @@ struct Scenario
     Automation automation;
     int numSamples = 30000;
     std::vector<int> preparedAgainBefore {}; // blocks before which the host prepares again
+    Signal signal = nullptr;                 // the varied programme when none
+    bool hostPreparesForLongerBlocks = true; // else longer blocks go to the processor whole
+    std::vector<int> releasedBefore {};      // blocks before which the host releases the instance
 };
 
 juce::AudioBuffer<float> makeProgramme (int channels, int numSamples, double sampleRate)
@@ -72,7 +79,9 @@ void expectSameAsReference (const Scenario& scenario)
         reference.prepare (scenario.sampleRate, TestHost::initialBlockSize, ChainSettings::readFrom (host).oversampling);
     }
 
-    const auto input = makeProgramme (scenario.channels, scenario.numSamples, scenario.sampleRate);
+    host.setPreparesForLongerBlocks (scenario.hostPreparesForLongerBlocks);
+    const auto input = scenario.signal != nullptr ? scenario.signal (scenario.channels, scenario.numSamples, scenario.sampleRate)
+                                                  : makeProgramme (scenario.channels, scenario.numSamples, scenario.sampleRate);
     auto& processor = host.getProcessor();
 
     int blockIndex = 0, mismatchedBlocks = 0;
@@ -84,7 +93,15 @@ void expectSameAsReference (const Scenario& scenario)
         if (scenario.automation)
             scenario.automation (host, blockIndex);
 
-        if (std::find (scenario.preparedAgainBefore.begin(), scenario.preparedAgainBefore.end(), blockIndex) != scenario.preparedAgainBefore.end())
+        auto before = [blockIndex] (const std::vector<int>& blocks) { return std::find (blocks.begin(), blocks.end(), blockIndex) != blocks.end(); };
+
+        if (before (scenario.releasedBefore))
+        {
+            host.release();
+            reference.release();
+        }
+
+        if (before (scenario.preparedAgainBefore))
         {
             host.prepare (referencePrepared);
             reference.prepare (scenario.sampleRate, referencePrepared, ChainSettings::readFrom (host).oversampling);
@@ -98,14 +115,20 @@ void expectSameAsReference (const Scenario& scenario)
             theirs.copyFrom (channel, 0, input, channel, start, length);
         }
 
-        if (length > referencePrepared)
+        if (length > referencePrepared && scenario.hostPreparesForLongerBlocks)
         {
             referencePrepared = length;
             reference.prepare (scenario.sampleRate, length, ChainSettings::readFrom (host).oversampling);
         }
 
         host.processBlock (ours);
-        reference.process (theirs, ChainSettings::readFrom (host));
+
+        // A block longer than prepared goes through in prepared slices.
+        for (int sliceStart = 0; sliceStart < length; sliceStart += referencePrepared)
+        {
+            juce::AudioBuffer<float> slice (theirs.getArrayOfWritePointers(), scenario.channels, sliceStart, juce::jmin (referencePrepared, length - sliceStart));
+            reference.process (slice, ChainSettings::readFrom (host));
+        }
 
         // Every bit, down to the sign of a zero.
         bool same = processor.getLatencySamples() == reference.latency
@@ -247,6 +270,92 @@ TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStepWhileEverythingM
          },
           150000,
           { 15, 45, 100, 101 } },
+    };
+
+    for (const auto& scenario : scenarios)
+        expectSameAsReference (scenario);
+}
+
+namespace
+{
+/** A steady tone over a small DC offset: a ladder started cold would settle elsewhere. */
+juce::AudioBuffer<float> toneOverAnOffset (int channels, int numSamples, double sampleRate)
+{
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (channel, i, 0.002f + 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 150.0 * i / sampleRate));
+
+    return buffer;
+}
+} // namespace
+
+TEST (SignalChain, SoundsExactlyLikeTheChainWrittenOutStepByStepThroughEveryChangeOfTheKey)
+{
+    // SideChain off for long steady stretches, then on: the key must be the warm one.
+    auto offThenOn = [] (int onBlock) {
+        return [onBlock] (TestHost& host, int block) {
+            if (block == -1)
+                set (host, { { ParameterIds::freq, 2 }, { ParameterIds::threshold, 20 }, { ParameterIds::ratio, 3 } });
+            if (block >= 0)
+                host.setParameter (ParameterIds::sideChain, block >= onBlock ? 1.0f : 0.0f);
+        };
+    };
+
+    // While SideChain is off: the factor changes, Freq glides from step to step and reaches 5.
+    auto changesWhileOff = [] (TestHost& host, int block) {
+        if (block == -1)
+            set (host, { { ParameterIds::threshold, 18 }, { ParameterIds::ratio, 2 } });
+        if (block >= 0)
+        {
+            const float freq[] = { 1, 4, 4, 5, 5, 2, 3, 3 };
+            host.setParameter (ParameterIds::freq, freq[(block / 20) % 8]);
+            host.setParameter (ParameterIds::oversampling, (float) ((block / 45) % 4));
+            host.setParameter (ParameterIds::sideChain, (block / 70) % 3 == 2 ? 1.0f : 0.0f);
+        }
+    };
+
+    // Freq under automation, a step every few blocks, with SideChain coming and going.
+    auto freqAutomation = [] (TestHost& host, int block) {
+        if (block >= 0)
+        {
+            host.setParameter (ParameterIds::freq, (float) (1 + (block / 3) % 5));
+            host.setParameter (ParameterIds::sideChain, (float) ((block / 50) % 2));
+            host.setParameter (ParameterIds::threshold, 16);
+        }
+    };
+
+    // Long blocks that the host hands over whole: every factor, with SideChain, Freq and the
+    // factor switching from one long block to the next.
+    auto longBlocks = [] (TestHost& host, int block) {
+        if (block >= 0)
+        {
+            host.setParameter (ParameterIds::oversampling, (float) (block % 4));
+            host.setParameter (ParameterIds::sideChain, (float) ((block / 3) % 2));
+            host.setParameter (ParameterIds::freq, (float) (1 + (block / 2) % 5));
+            host.setParameter (ParameterIds::threshold, (float) (10 + block % 7));
+            host.setParameter (ParameterIds::lift, 1.0f + (float) (block % 5) / 4.0f);
+        }
+    };
+
+    const Scenario scenarios[] = {
+        { "a steady tone over an offset, SideChain off for 2.5 s, then on", 2, 48000.0, { 512 }, offThenOn (235), 48000 * 4, {}, toneOverAnOffset },
+        { "the same in mono at 192 kHz, 8x", 1, 192000.0, { 512 }, [offThenOn] (TestHost& host, int block) {
+             offThenOn (940) (host, block);
+             if (block == -1)
+                 host.setParameter (ParameterIds::oversampling, 3);
+         },
+          192000 * 3,
+          {},
+          toneOverAnOffset },
+        { "a fresh instance playing for 2 s, SideChain never touched, then on", 2, 44100.0, { 441 }, offThenOn (200), 44100 * 3 },
+        { "factor and Freq changes while SideChain is off, stereo", 2, 48000.0, { 480 }, changesWhileOff, 480 * 420 },
+        { "factor and Freq changes while SideChain is off, blocks of 1, 3 and 7", 1, 48000.0, { 1, 3, 7, 3 }, changesWhileOff, 48000 },
+        { "Freq automated every few blocks", 2, 96000.0, { 256 }, freqAutomation, 256 * 300 },
+        { "released during playback, then prepared again", 2, 48000.0, { 512 }, changesWhileOff, 512 * 200, { 60, 121 }, nullptr, true, { 30, 60, 120 } },
+        { "blocks of twice and five times the prepared length, handed over whole", 2, 48000.0, { 2048, 5120, 1024, 3000, 700 }, longBlocks, 48000 * 3, {}, nullptr, false },
+        { "the same in mono", 1, 44100.0, { 5120, 2048, 333 }, longBlocks, 44100 * 2, {}, nullptr, false },
     };
 
     for (const auto& scenario : scenarios)

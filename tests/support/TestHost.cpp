@@ -88,7 +88,7 @@ void TestHost::processBlock (juce::AudioBuffer<float>& block)
 
     const juce::ScopedLock callbackScope (processor->getCallbackLock());
 
-    if (block.getNumSamples() > preparedBlockSize)
+    if (block.getNumSamples() > preparedBlockSize && preparesForLongerBlocks)
         prepare (block.getNumSamples());
 
     midi.clear();

@@ -56,6 +56,11 @@ public:
     /** Releases the processor's resources, as a host does when it stops the instance. */
     void release();
 
+    /** Whether a block longer than any prepared before first prepares the processor again, as
+        the plug-in formats that require it do (the default), or goes to it as it is.
+    */
+    void setPreparesForLongerBlocks (bool shouldPrepare) noexcept { preparesForLongerBlocks = shouldPrepare; }
+
     /** Runs the framework's default bypass instead of the processor from the next block on. */
     void setBypassed (bool shouldBeBypassed) noexcept { bypassed = shouldBeBypassed; }
     bool isBypassed() const noexcept { return bypassed; }
@@ -102,6 +107,7 @@ private:
     double sampleRate;
     int preparedBlockSize = 0;
     bool bypassed = false;
+    bool preparesForLongerBlocks = true;
     std::unique_ptr<CommonSettingsGuard> settingsGuard;
     std::unique_ptr<DovuvaruvAudioProcessor> processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
