@@ -732,8 +732,10 @@ CompressorEngineImpl::StageFunction<Rider> CompressorEngineImpl::chooseStage() c
 template <typename Rider>
 void CompressorEngineImpl::processBlock (float* left, float* right, const float* key, int numSamples, Rider& rider) noexcept
 {
-    // The first stage's key comes first; every stage then works the next one's beside its own.
-    rider.step (stageLength / Rider::factor);
+    // Detecting from the key, the first stage's key comes first and every stage then works the
+    // next one's beside its own; otherwise each stage works its own.
+    if (keyDetection)
+        rider.step (stageLength / Rider::factor);
 
     if (numSamples > 0)
     {
@@ -754,7 +756,8 @@ void CompressorEngineImpl::processBlock (float* left, float* right, const float*
 template <typename Rider>
 void CompressorEngineImpl::processMonoBlock (float* samples, const float* key, int numSamples, Rider& rider) noexcept
 {
-    rider.step (stageLength / Rider::factor);
+    if (keyDetection)
+        rider.step (stageLength / Rider::factor);
 
     if (numSamples > 0)
     {

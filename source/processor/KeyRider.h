@@ -14,8 +14,8 @@
     The ladder is one long serial chain (about 60 cycles a sample) that leaves the processor
     mostly idle; the up-sampling is independent arithmetic. The engine steps the ladder inside
     its recurrence loop and the up-sampling inside its envelope loop, one base-rate sample per
-    2^exponent of its own, so that both run beside its work; each stage works the key that the
-    next stage reads.
+    2^exponent of its own, so that both run beside its work. Detecting from the key, each stage
+    works the key that the next stage reads; otherwise each works its own.
 */
 template <int exponent>
 class KeyRider
