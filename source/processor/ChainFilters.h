@@ -74,23 +74,7 @@ public:
     /** Filters the next sample. */
     forcedinline float processNextSample (float input) noexcept
     {
-        a1 = cutoffTransform.getNextValue();
-        const auto resonance = scaledResonance.getNextValue();
-
-        // Worked out again only when the glides move them.
-        if (a1 != lastA1)
-        {
-            lastA1 = a1;
-            const auto g = a1 * -1.0f + 1.0f;
-            b0 = g * (float) 0.76923076923;
-            b1 = g * (float) 0.23076923076;
-        }
-
-        if (resonance != lastResonance)
-        {
-            lastResonance = resonance;
-            feedback = resonance * -4.0f;
-        }
+        setCoefficients (cutoffTransform.getNextValue(), scaledResonance.getNextValue());
 
         // The framework subtracts dx times the mode's compensation, which is 0 in this mode.
         // No table entry is a zero, so the saturated feedback is never -0, and leaving the
@@ -112,22 +96,7 @@ public:
     KeyLadderCore getRestingCore() noexcept
     {
         // What processNextSample works out from resting glides.
-        a1 = cutoffTransform.getTargetValue();
-        const auto resonance = scaledResonance.getTargetValue();
-
-        if (a1 != lastA1)
-        {
-            lastA1 = a1;
-            const auto g = a1 * -1.0f + 1.0f;
-            b0 = g * (float) 0.76923076923;
-            b1 = g * (float) 0.23076923076;
-        }
-
-        if (resonance != lastResonance)
-        {
-            lastResonance = resonance;
-            feedback = resonance * -4.0f;
-        }
+        setCoefficients (cutoffTransform.getTargetValue(), scaledResonance.getTargetValue());
 
         KeyLadderCore core;
         core.saturation = &saturationTable;
@@ -151,6 +120,26 @@ public:
     void takeState (const KeyLadderCore& core) noexcept { state = { core.s0, core.s1, core.s2, core.s3, core.s4 }; }
 
 private:
+    forcedinline void setCoefficients (float newA1, float resonance) noexcept
+    {
+        a1 = newA1;
+
+        // Worked out again only when the glides move them.
+        if (a1 != lastA1)
+        {
+            lastA1 = a1;
+            const auto g = a1 * -1.0f + 1.0f;
+            b0 = g * (float) 0.76923076923;
+            b1 = g * (float) 0.23076923076;
+        }
+
+        if (resonance != lastResonance)
+        {
+            lastResonance = resonance;
+            feedback = resonance * -4.0f;
+        }
+    }
+
     void processResting (const float* in, float* out, int numSamples) noexcept
     {
         auto core = getRestingCore();

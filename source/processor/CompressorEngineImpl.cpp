@@ -729,8 +729,8 @@ CompressorEngineImpl::StageFunction<Rider> CompressorEngineImpl::chooseStage() c
     return stages[(prefilterOn ? 4 : 0) + (keyDetection ? 2 : 0) + (automaticRelease ? 1 : 0)];
 }
 
-template <typename Rider>
-void CompressorEngineImpl::processBlock (float* left, float* right, const float* key, int numSamples, Rider& rider) noexcept
+template <typename Rider, typename RunStage>
+void CompressorEngineImpl::forEachStage (int numSamples, Rider& rider, RunStage&& runStage) noexcept
 {
     // Detecting from the key, the first stage's key comes first and every stage then works the
     // next one's beside its own; otherwise each stage works its own.
@@ -746,34 +746,27 @@ void CompressorEngineImpl::processBlock (float* left, float* right, const float*
         const auto stage = chooseStage<Rider>();
 
         for (int start = 0; start < numSamples; start += stageLength)
-        {
-            const int length = std::min (stageLength, numSamples - start);
-            (this->*stage) (left + start, right + start, keyDetection ? key + start : nullptr, length, rider);
-        }
+            runStage (stage, start, std::min (stageLength, numSamples - start));
     }
+}
+
+template <typename Rider>
+void CompressorEngineImpl::processBlock (float* left, float* right, const float* key, int numSamples, Rider& rider) noexcept
+{
+    forEachStage (numSamples, rider, [&] (StageFunction<Rider> stage, int start, int length) {
+        (this->*stage) (left + start, right + start, keyDetection ? key + start : nullptr, length, rider);
+    });
 }
 
 template <typename Rider>
 void CompressorEngineImpl::processMonoBlock (float* samples, const float* key, int numSamples, Rider& rider) noexcept
 {
-    if (keyDetection)
-        rider.step (stageLength / Rider::factor);
+    float copy[stageLength];
 
-    if (numSamples > 0)
-    {
-        if (prefilterOn)
-            enableFlushToZeroAndDenormalsAreZero();
-
-        const auto stage = chooseStage<Rider>();
-        float copy[stageLength];
-
-        for (int start = 0; start < numSamples; start += stageLength)
-        {
-            const int length = std::min (stageLength, numSamples - start);
-            std::copy (samples + start, samples + start + length, copy);
-            (this->*stage) (samples + start, copy, keyDetection ? key + start : nullptr, length, rider);
-        }
-    }
+    forEachStage (numSamples, rider, [&] (StageFunction<Rider> stage, int start, int length) {
+        std::copy (samples + start, samples + start + length, copy);
+        (this->*stage) (samples + start, copy, keyDetection ? key + start : nullptr, length, rider);
+    });
 }
 
 void CompressorEngineImpl::processStereoBlock (float* left, float* right, const float* key, int numSamples) noexcept

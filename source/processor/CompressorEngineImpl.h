@@ -140,6 +140,9 @@ private:
     template <typename Rider>
     StageFunction<Rider> chooseStage() const noexcept;
 
+    template <typename Rider, typename RunStage>
+    void forEachStage (int numSamples, Rider& rider, RunStage&& runStage) noexcept;
+
     template <typename Rider>
     void processBlock (float* left, float* right, const float* key, int numSamples, Rider& rider) noexcept;
 
