@@ -127,12 +127,15 @@ public:
 
         finishFiltering (f);
 
-        auto u = startUpsampling();
+        if constexpr (exponent > 0)
+        {
+            auto u = startUpsampling();
 
-        while (u.done < u.available)
-            u.step();
+            while (u.done < u.available)
+                u.step();
 
-        finishUpsampling (u);
+            finishUpsampling (u);
+        }
     }
 
     /** The key, of which the first getDone() * factor samples are worked. */
