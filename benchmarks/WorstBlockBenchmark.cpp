@@ -86,6 +86,8 @@ std::vector<Timed> timeOneRun (Event event, double sampleRate, int factorExponen
     juce::AudioBuffer<float> buffer (2, preparedSize);
     juce::MidiBuffer midi;
     std::vector<Timed> times;
+    // Growing it while timing would copy it between two blocks and leave the next one cold.
+    times.reserve ((size_t) total + 1);
     bool exempt = true;
     bool eventDone = false;
 
