@@ -20,8 +20,11 @@ public:
     {
         setDrive (1.2f);
 
-        for (auto& a : mix)
-            a *= 1.2f;
+        // The high-pass mode's mix of the five stages, times the drive.
+        const float modeMix[] = { 1.0f, -4.0f, 6.0f, -4.0f, 1.0f };
+
+        for (int i = 0; i < 5; ++i)
+            core.mix[i] = modeMix[i] * 1.2f;
 
         setSampleRate (1000.0f);
         setResonance (0.0f);
@@ -38,7 +41,7 @@ public:
     /** Clears the state; the glides jump to their targets. */
     void reset() noexcept
     {
-        state.fill (0.0f);
+        core.s0 = core.s1 = core.s2 = core.s3 = core.s4 = 0.0f;
         cutoffTransform.setCurrentAndTargetValue (cutoffTransform.getTargetValue());
         scaledResonance.setCurrentAndTargetValue (scaledResonance.getTargetValue());
     }
@@ -75,19 +78,7 @@ public:
     forcedinline float processNextSample (float input) noexcept
     {
         setCoefficients (cutoffTransform.getNextValue(), scaledResonance.getNextValue());
-
-        // The framework subtracts dx times the mode's compensation, which is 0 in this mode.
-        // No table entry is a zero, so the saturated feedback is never -0, and leaving the
-        // subtraction out cannot change a single bit.
-        const auto dx = gain * saturation (drive * input);
-        const auto a = dx + feedback * (gain2 * saturation (drive2 * state[4]));
-        const auto b = b1 * state[0] + a1 * state[1] + b0 * a;
-        const auto c = b1 * state[1] + a1 * state[2] + b0 * b;
-        const auto d = b1 * state[2] + a1 * state[3] + b0 * c;
-        const auto e = b1 * state[3] + a1 * state[4] + b0 * d;
-
-        state = { a, b, c, d, e };
-        return a * mix[0] + b * mix[1] + c * mix[2] + d * mix[3] + e * mix[4];
+        return core.processSample (input);
     }
 
     /** While the glides rest: the coefficients and states to run on their own; takeState()
@@ -97,46 +88,36 @@ public:
     {
         // What processNextSample works out from resting glides.
         setCoefficients (cutoffTransform.getTargetValue(), scaledResonance.getTargetValue());
-
-        KeyLadderCore core;
-        core.saturation = &saturationTable;
-        core.drive = drive;
-        core.gain = gain;
-        core.drive2 = drive2;
-        core.gain2 = gain2;
-        std::copy (mix.begin(), mix.end(), core.mix);
-        core.a1 = a1;
-        core.b0 = b0;
-        core.b1 = b1;
-        core.feedback = feedback;
-        core.s0 = state[0];
-        core.s1 = state[1];
-        core.s2 = state[2];
-        core.s3 = state[3];
-        core.s4 = state[4];
         return core;
     }
 
-    void takeState (const KeyLadderCore& core) noexcept { state = { core.s0, core.s1, core.s2, core.s3, core.s4 }; }
+    void takeState (const KeyLadderCore& worked) noexcept
+    {
+        core.s0 = worked.s0;
+        core.s1 = worked.s1;
+        core.s2 = worked.s2;
+        core.s3 = worked.s3;
+        core.s4 = worked.s4;
+    }
 
 private:
-    forcedinline void setCoefficients (float newA1, float resonance) noexcept
+    forcedinline void setCoefficients (float a1, float resonance) noexcept
     {
-        a1 = newA1;
+        core.a1 = a1;
 
         // Worked out again only when the glides move them.
         if (a1 != lastA1)
         {
             lastA1 = a1;
             const auto g = a1 * -1.0f + 1.0f;
-            b0 = g * (float) 0.76923076923;
-            b1 = g * (float) 0.23076923076;
+            core.b0 = g * (float) 0.76923076923;
+            core.b1 = g * (float) 0.23076923076;
         }
 
         if (resonance != lastResonance)
         {
             lastResonance = resonance;
-            feedback = resonance * -4.0f;
+            core.feedback = resonance * -4.0f;
         }
     }
 
@@ -160,26 +141,20 @@ private:
 
     void setDrive (float newDrive) noexcept
     {
-        drive = newDrive;
-        gain = std::pow (drive, -2.642f) * 0.6103f + 0.3903f;
-        drive2 = drive * 0.04f + 0.96f;
-        gain2 = std::pow (drive2, -2.642f) * 0.6103f + 0.3903f;
+        core.drive = newDrive;
+        core.gain = std::pow (core.drive, -2.642f) * 0.6103f + 0.3903f;
+        core.drive2 = core.drive * 0.04f + 0.96f;
+        core.gain2 = std::pow (core.drive2, -2.642f) * 0.6103f + 0.3903f;
     }
 
     void updateCutoff() noexcept { cutoffTransform.setTargetValue (std::exp (cutoffHz * cutoffScaler)); }
 
-    float saturation (float x) const noexcept { return saturationTable (x); }
-
-    float drive = 0.0f, drive2 = 0.0f, gain = 0.0f, gain2 = 0.0f;
-    std::array<float, 5> mix { 1.0f, -4.0f, 6.0f, -4.0f, 1.0f };
-    std::array<float, 5> state {};
-    float a1 = 0.0f, lastA1 = std::numeric_limits<float>::quiet_NaN(), b0 = 0.0f, b1 = 0.0f;
-    float lastResonance = std::numeric_limits<float>::quiet_NaN(), feedback = 0.0f;
+    // The drive, gains, mix, coefficients and states.
+    KeyLadderCore core;
+    float lastA1 = std::numeric_limits<float>::quiet_NaN(), lastResonance = std::numeric_limits<float>::quiet_NaN();
 
     juce::SmoothedValue<float> cutoffTransform, scaledResonance;
     float cutoffHz = 200.0f, cutoffScaler = 0.0f;
-
-    SaturationTable saturationTable;
 };
 
 //==============================================================================

@@ -51,14 +51,15 @@ struct SaturationTable
     float values[numPoints + 1] {}, slopes[numPoints + 1] {};
 };
 
+/** The one table every ladder reads; it never changes once built. */
+inline const SaturationTable keySaturation;
+
 //==============================================================================
-/** The key ladder's arithmetic while its glides rest: the coefficients stand still, so one
-    sample needs only them, the saturation table and the five states. Plain values, cheap to
-    copy, so that a loop can hold them in registers.
+/** The key ladder's arithmetic for one sample with its coefficients as they stand: plain
+    values, cheap to copy, so that a loop can hold them in registers while the glides rest.
 */
 struct KeyLadderCore
 {
-    const SaturationTable* saturation = nullptr;
     float drive = 0.0f, gain = 0.0f, drive2 = 0.0f, gain2 = 0.0f;
     float mix[5] {};
     float a1 = 0.0f, b0 = 0.0f, b1 = 0.0f, feedback = 0.0f;
@@ -70,9 +71,8 @@ struct KeyLadderCore
         // The framework subtracts dx times the mode's compensation, which is 0 in this mode.
         // No table entry is a zero, so the saturated feedback is never -0, and leaving the
         // subtraction out cannot change a single bit.
-        const auto& table = *saturation;
-        const auto dx = gain * table (drive * input);
-        const auto a = dx + feedback * (gain2 * table (drive2 * s4));
+        const auto dx = gain * keySaturation (drive * input);
+        const auto a = dx + feedback * (gain2 * keySaturation (drive2 * s4));
         const auto b = b1 * s0 + a1 * s1 + b0 * a;
         const auto c = b1 * s1 + a1 * s2 + b0 * b;
         const auto d = b1 * s2 + a1 * s3 + b0 * c;
