@@ -312,10 +312,12 @@ void CompressorChain::runEngine (float* const* channels, int numChannels, int nu
 
     if (clip)
     {
-        if (numChannels >= 2)
-            softClip (channels[1], numSamples);
+        const auto engineSamples = numSamples << oversamplingIndex;
 
-        softClip (channels[0], numSamples);
+        if (numChannels >= 2)
+            softClip (channels[1], engineSamples);
+
+        softClip (channels[0], engineSamples);
     }
 }
 
@@ -340,15 +342,8 @@ void CompressorChain::runEngineOversampled (float* const* channels, int numChann
     FourLanes::splitFirstTwo (lanesUp.data(), upLeft.data(), upRight.data(), upSamples);
 
     // Mono: the second lane is the dry copy, which the engine must not touch.
-    driveEngine (upLeft.data(), stereo ? upRight.data() : nullptr, numSamples, freq);
-
-    if (clip)
-    {
-        if (stereo)
-            softClip (upRight.data(), upSamples);
-
-        softClip (upLeft.data(), upSamples);
-    }
+    float* upChannels[] = { upLeft.data(), upRight.data() };
+    runEngine (upChannels, stereo ? 2 : 1, numSamples, freq, clip);
 
     if (stereo)
         FourLanes::mergeFirstTwo (upLeft.data(), upRight.data(), lanesUp.data(), upSamples);

@@ -80,7 +80,7 @@ public:
     */
     Display process (float* const* channels, int numChannels, int numSamples, const Settings& settings) noexcept;
 
-    /** What the key path has worked through since construction, in samples. */
+    /** What the key path has worked through since construction, in samples; only for the thread that processes. */
     const KeyPath::Work& getKeyPathWork() const noexcept { return keyPath.getWork(); }
 
     /** Blocks whose output was not finite and was replaced by silence, since construction. */
@@ -89,6 +89,7 @@ public:
 private:
     const SignalChain::FreqRow& applySettings (const Settings& s) noexcept;
     void copyInput (float* const* channels, int numChannels, int numSamples) noexcept;
+    // numSamples at the host's rate; the channels hold numSamples << oversamplingIndex at the engine's.
     void runEngine (float* const* channels, int numChannels, int numSamples, const SignalChain::FreqRow& freq, bool softClip) noexcept;
     void runEngineOversampled (float* const* channels, int numChannels, int numSamples, const SignalChain::FreqRow& freq, bool softClip) noexcept;
     void driveEngine (float* left, float* right, int numSamples, const SignalChain::FreqRow& freq) noexcept;
